@@ -1,0 +1,28 @@
+// The screen array: 640x480 palette indices, shared by the graphics library (which
+// writes it) and the backends (which present, compare or save it).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace framebuffer {
+
+constexpr int Width = 640;
+constexpr int Height = 480;
+
+using Pixels = std::array<uint8_t, Width * Height>;
+
+Pixels& Screen();
+
+// Bumped by every drawing call that may have changed a pixel, so a backend can tell
+// whether there is anything new to present.
+uint64_t Generation();
+void MarkChanged();
+
+// The standard 16-colour VGA palette as 0xRRGGBB.
+extern const std::array<uint32_t, 16> Palette;
+
+// Palette indices to 0xAARRGGBB, opaque: what a window or a PNG shows.
+void ToArgb(const Pixels& screen, uint32_t* out);
+
+}  // namespace framebuffer

@@ -1,0 +1,8 @@
+// Start-of-run reset of the graphics library, called by platform::StartMachine only.
+#pragma once
+
+namespace graph {
+
+void ResetLibrary();
+
+}  // namespace graph

@@ -1,0 +1,68 @@
+// The scripted test machine: key bytes and mouse states at virtual times, a virtual
+// clock, logs of the speaker and the cursor requests, and the screen array.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+constexpr int64_t Millis(int64_t ms) { return ms * 1000; }
+constexpr int64_t Centis(int64_t cs) { return cs * 10'000; }
+constexpr int64_t Seconds(int64_t s) { return s * 1'000'000; }
+
+// Exit code of a run that reached its time limit without ending by itself.
+constexpr int TimeLimitExitCode = 124;
+
+struct SpeakerEvent {
+    int64_t micros;
+    uint16_t hz;  // 0: the speaker was silenced
+    uint16_t divisor;
+};
+
+struct CursorEvent {
+    int64_t micros;
+    bool show;
+    bool visible;
+};
+
+// Forgets the script, the options and the logs: a new machine for the next run.
+void Reset();
+
+// Machine options, kept until Reset.
+void SetTimeOfDay(int hour, int minute, int second, int hundredths);
+void SetClockQuantum(int64_t micros);  // every clock reading advances virtual time
+void SetIdleQuantum(int64_t micros);   // every idle wait advances virtual time
+void SetTimeLimit(int64_t micros);
+void SetNoDisplay(bool none);
+void SetRefuseDriverRegistration(bool refuse);
+void SetRefuseFontRegistration(bool refuse);
+void SetHeapLimit(std::size_t bytes);
+void QueueConsoleLine(const std::string& line);
+
+// The script. Events fire in time order (insertion order at equal times) once
+// virtual time reaches them.
+void KeysAt(int64_t micros, const std::string& bytes);
+void MouseAt(int64_t micros, uint16_t buttons, uint16_t x, uint16_t y);
+void CloseWindowAt(int64_t micros);
+void CallAt(int64_t micros, std::function<void()> action);
+// A left click: press at `micros`, release `holdMicros` later, at the same place.
+void ClickAt(int64_t micros, uint16_t x, uint16_t y, int64_t holdMicros = Centis(5));
+
+// What the run did.
+int64_t Now();
+bool TimedOut();
+bool DisplayOpen();
+const std::vector<SpeakerEvent>& SpeakerLog();
+const std::vector<CursorEvent>& CursorLog();
+std::string ConsoleOutput();
+std::string BackendReport();  // what the backend itself told the user
+std::size_t ConsoleLinesLeft();
+
+uint8_t Pixel(int x, int y);
+bool WritePng(const std::string& path);
+
+}  // namespace headless

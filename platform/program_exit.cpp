@@ -1,0 +1,7 @@
+#include "platform/program_exit.h"
+
+namespace platform {
+
+void HaltProgram(int code) { throw ProgramExit{code}; }
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include "platform/sdl/audio.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/square_wave.h"
+
+namespace sdl {
+
+namespace {
+
+constexpr int SampleRate = 48000;
+constexpr int BufferFrames = 512;
+
+SDL_AudioDeviceID device = 0;
+std::unique_ptr<synth::SquareWave> wave;
+
+void SDLCALL Fill(void* userdata, Uint8* stream, int len) {
+    static_cast<synth::SquareWave*>(userdata)->Render(reinterpret_cast<float*>(stream),
+                                                      len / static_cast<int>(sizeof(float)));
+}
+
+}  // namespace
+
+void OpenSpeaker() {
+    if (device != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    auto oscillator = std::make_unique<synth::SquareWave>(SampleRate);
+    SDL_AudioSpec want{};
+    want.freq = SampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = BufferFrames;
+    want.callback = Fill;
+    want.userdata = oscillator.get();
+    // No changes allowed: SDL converts to whatever the device really takes, so the
+    // oscillator always renders 48 kHz mono floats.
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    wave = std::move(oscillator);
+    SDL_PauseAudioDevice(device, 0);
+}
+
+void CloseSpeaker() {
+    if (device == 0) return;
+    SDL_CloseAudioDevice(device);
+    device = 0;
+    wave.reset();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SpeakerDivisor(uint16_t divisor) {
+    if (wave) wave->SetDivisor(divisor);
+}
+
+void SpeakerSilence() {
+    if (wave) wave->Silence();
+}
+
+}  // namespace sdl

@@ -1,0 +1,177 @@
+// The backend of the real program: an SDL2 window, keyboard, mouse and audio device.
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/framebuffer.h"
+#include "platform/key_buffer.h"
+#include "platform/program_exit.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/clock.h"
+#include "platform/sdl/frame.h"
+#include "platform/sdl/key_translate.h"
+#include "platform/sdl/window.h"
+
+namespace {
+
+constexpr int64_t PumpIntervalMicros = 1000;
+constexpr int IdleWaitMillis = 2;
+
+struct State {
+    sdl::KeyTranslator keys;
+    int64_t lastPump = -PumpIntervalMicros;
+    bool eventWaiting = false;  // IdleWait saw one: pump at once
+    uint16_t buttons = 0;
+    uint16_t pressed = 0;  // pressed since the last read, so a click within one pump still counts
+    int mouseX = 0, mouseY = 0;  // window coordinates
+    bool cursorVisible = false;
+    bool redraw = true;  // the window lost its contents or changed size
+    int64_t lastPresent = -1'000'000;  // long ago: the first frame shows at once
+    uint64_t presentedGeneration = 0;
+    sdl::CursorSpot presentedCursor{false, 0, 0};
+};
+
+State state;
+std::vector<uint32_t> frame(framebuffer::Width * framebuffer::Height);
+
+uint16_t ButtonBit(uint8_t button) {
+    if (button == SDL_BUTTON_LEFT) return 1;
+    if (button == SDL_BUTTON_RIGHT) return 2;
+    return 0;
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& w) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_CLOSE: throw platform::ProgramExit{0};
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            sdl::Refit();
+            state.redraw = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED: state.redraw = true; break;
+        default: break;
+    }
+}
+
+void Handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: throw platform::ProgramExit{0};
+        case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
+        case SDL_RENDER_TARGETS_RESET: state.redraw = true; break;
+        case SDL_KEYDOWN: {
+            const sdl::KeyPress press = state.keys.KeyDown(e.key);
+            if (press.toggleFullScreen) {
+                sdl::ToggleFullScreen();
+                state.redraw = true;
+            } else if (press.count > 0) {
+                keybuffer::Push(press.bytes, press.count);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            for (uint8_t b : state.keys.Text(e.text.text)) keybuffer::Push({b});
+            break;
+        case SDL_MOUSEMOTION:
+            state.mouseX = e.motion.x;
+            state.mouseY = e.motion.y;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            state.mouseX = e.button.x;
+            state.mouseY = e.button.y;
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                state.buttons |= ButtonBit(e.button.button);
+                state.pressed |= ButtonBit(e.button.button);
+            } else {
+                state.buttons &= static_cast<uint16_t>(~ButtonBit(e.button.button));
+            }
+            break;
+        default: break;
+    }
+}
+
+sdl::CursorSpot CursorNow() {
+    if (!state.cursorVisible) return {false, 0, 0};
+    const sdl::ScreenPoint p = sdl::WindowToScreen(sdl::WindowGeometry(), state.mouseX, state.mouseY);
+    return {true, p.x, p.y};
+}
+
+void PresentIfDue(int64_t now) {
+    const sdl::CursorSpot cursor = CursorNow();
+    const uint64_t generation = framebuffer::Generation();
+    if (!state.redraw && generation == state.presentedGeneration && cursor == state.presentedCursor) return;
+    if (now - state.lastPresent < sdl::FrameMicros()) return;
+    sdl::ComposeFrame(framebuffer::Screen(), cursor, frame.data());
+    sdl::PresentFrame(frame.data());
+    state.redraw = false;
+    state.lastPresent = now;
+    state.presentedGeneration = generation;
+    state.presentedCursor = cursor;
+}
+
+}  // namespace
+
+namespace backend {
+
+void Start() {
+    CloseDisplay();
+    state = State{};
+    sdl::RestartClock();
+}
+
+bool OpenDisplay() {
+    if (!sdl::OpenWindow()) return false;
+    sdl::OpenSpeaker();
+    state.redraw = true;
+    return true;
+}
+
+void CloseDisplay() {
+    if (!sdl::WindowOpen()) return;
+    sdl::CloseSpeaker();
+    sdl::CloseWindow();
+    SDL_Quit();
+}
+
+bool AcceptsDriverRegistration() { return true; }
+bool AcceptsFontRegistration() { return true; }
+
+void Pump() {
+    if (!sdl::WindowOpen()) return;
+    const int64_t now = MonotonicMicros();
+    if (state.eventWaiting || now - state.lastPump >= PumpIntervalMicros) {
+        state.eventWaiting = false;
+        state.lastPump = now;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+    }
+    PresentIfDue(now);
+}
+
+void IdleWait() {
+    if (!sdl::WindowOpen()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+    if (SDL_WaitEventTimeout(nullptr, IdleWaitMillis) == 1) state.eventWaiting = true;
+}
+
+void SpeakerTone(uint16_t, uint16_t divisor) { sdl::SpeakerDivisor(divisor); }
+void SpeakerSilent() { sdl::SpeakerSilence(); }
+
+void MouseState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
+    const sdl::ScreenPoint p = sdl::WindowToScreen(sdl::WindowGeometry(), state.mouseX, state.mouseY);
+    buttons = state.buttons | state.pressed;
+    state.pressed = 0;
+    x = static_cast<uint16_t>(p.x);
+    y = static_cast<uint16_t>(p.y);
+}
+
+void CursorRequest(bool, bool visible) { state.cursorVisible = visible; }
+
+bool HeapHasRoom(std::size_t) { return true; }
+
+}  // namespace backend

@@ -1,0 +1,46 @@
+#include "platform/sdl/viewport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/framebuffer.h"
+
+namespace sdl {
+
+namespace {
+constexpr int W = framebuffer::Width;
+constexpr int H = framebuffer::Height;
+}  // namespace
+
+int WholeScale(int areaW, int areaH) { return std::max(1, std::min(areaW / W, areaH / H)); }
+
+Viewport FitScreen(int outputW, int outputH) {
+    if (outputW <= 0 || outputH <= 0) return {0, 0, 0, 0};
+    int w, h;
+    if (outputW >= W && outputH >= H) {
+        const int k = std::min(outputW / W, outputH / H);
+        w = W * k;
+        h = H * k;
+    } else {
+        const double s = std::min(static_cast<double>(outputW) / W, static_cast<double>(outputH) / H);
+        w = std::clamp(static_cast<int>(std::lround(W * s)), 1, outputW);
+        h = std::clamp(static_cast<int>(std::lround(H * s)), 1, outputH);
+    }
+    return {(outputW - w) / 2, (outputH - h) / 2, w, h};
+}
+
+Geometry MakeGeometry(int windowW, int windowH, int outputW, int outputH) {
+    return {windowW, windowH, outputW, outputH, FitScreen(outputW, outputH)};
+}
+
+ScreenPoint WindowToScreen(const Geometry& g, int windowX, int windowY) {
+    if (g.windowW <= 0 || g.windowH <= 0 || g.screen.w <= 0 || g.screen.h <= 0) return {0, 0};
+    // The centre of the window position, in output pixels, then in screen pixels.
+    const double ox = (windowX + 0.5) * g.outputW / g.windowW;
+    const double oy = (windowY + 0.5) * g.outputH / g.windowH;
+    const double sx = std::floor((ox - g.screen.x) * W / g.screen.w);
+    const double sy = std::floor((oy - g.screen.y) * H / g.screen.h);
+    return {static_cast<int>(std::clamp(sx, 0.0, W - 1.0)), static_cast<int>(std::clamp(sy, 0.0, H - 1.0))};
+}
+
+}  // namespace sdl

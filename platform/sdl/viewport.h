@@ -1,0 +1,35 @@
+// Where the 640x480 screen sits in the window, and which screen pixel lies under a
+// window position. Pure arithmetic, so every window size can be checked without one.
+#pragma once
+
+namespace sdl {
+
+struct Viewport {
+    int x, y, w, h;
+};
+
+// The window in its two units: window coordinates (what mouse events use) and output
+// pixels (what the renderer draws; more of them on a high-DPI display).
+struct Geometry {
+    int windowW, windowH;
+    int outputW, outputH;
+    Viewport screen;  // in output pixels
+};
+
+struct ScreenPoint {
+    int x, y;
+};
+
+// Largest whole factor at which the screen fits an area; at least 1.
+int WholeScale(int areaW, int areaH);
+
+// The screen letterboxed and centred in an output: a whole scale when at least 1x fits
+// (crisp pixels), otherwise shrunk with its aspect kept.
+Viewport FitScreen(int outputW, int outputH);
+
+Geometry MakeGeometry(int windowW, int windowH, int outputW, int outputH);
+
+// The screen pixel under a window position, clamped to 0..639, 0..479.
+ScreenPoint WindowToScreen(const Geometry& g, int windowX, int windowY);
+
+}  // namespace sdl

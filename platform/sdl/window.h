@@ -1,0 +1,36 @@
+// The window, its renderer and the texture the screen is shown through.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/sdl/viewport.h"
+
+namespace sdl {
+
+// Whether a video driver SDL started shows windows anyone can see. SDL falls back to its
+// invisible offscreen driver when no display can be reached; that one, and the dummy
+// driver, count only when the SDL_VIDEODRIVER variable (requested, may be null) names
+// them.
+bool DriverShowsWindows(const char* driver, const char* requested);
+
+// Starts SDL video and opens the window; on failure says why on stderr.
+bool OpenWindow();
+void CloseWindow();
+bool WindowOpen();
+
+void ToggleFullScreen();
+// Takes in a new window size or display.
+void Refit();
+const Geometry& WindowGeometry();
+// One display refresh.
+int64_t FrameMicros();
+
+// Shows a 640x480 ARGB frame letterboxed in the window.
+void PresentFrame(const uint32_t* frame);
+
+SDL_Window* Window();
+SDL_Renderer* Renderer();
+
+}  // namespace sdl

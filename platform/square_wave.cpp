@@ -1,0 +1,138 @@
+#include "platform/square_wave.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace synth {
+
+namespace {
+
+// Below this the low-pass tail is inaudible and is cut to exact zero, which also keeps
+// denormals out of the filter state.
+constexpr double StateFloor = 1e-9;
+
+// PolyBLEP: the difference between a band-limited unit step (height 2) and the naive one,
+// for the sample at phase t when an edge sits at phase 0 and the oscillator moves dt per
+// sample. It rounds the two samples either side of each edge.
+double Blep(double t, double dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+uint16_t DivisorForHz(uint16_t hz) {
+    if (hz == 0) return 65535;
+    // hz <= 65535 keeps the quotient at 18 or more, so only the upper bound can bite.
+    return static_cast<uint16_t>(std::min(std::lround(TimerHz / hz), 65535L));
+}
+
+double HzForDivisor(uint16_t divisor) {
+    return TimerHz / (divisor == 0 ? 65536.0 : divisor);
+}
+
+SquareWave::SquareWave(int sampleRate)
+    : sampleRate_(sampleRate),
+      rampSamples_(std::max(1, static_cast<int>(sampleRate * RampSeconds))),
+      rampStep_(PeakLevel / rampSamples_) {
+    if (sampleRate <= 0) throw std::invalid_argument("SquareWave: sample rate must be positive");
+    // Butterworth (Q = 1/sqrt 2) low-pass by the bilinear transform. At low sample rates
+    // the cutoff is held below Nyquist so the filter stays a low-pass.
+    const double cutoff = std::min(ConeCutoffHz, MaxPitchRatio * sampleRate);
+    const double w0 = 2.0 * std::numbers::pi * cutoff / sampleRate;
+    const double alpha = std::sin(w0) / std::numbers::sqrt2;  // sin(w0) / (2 Q)
+    const double c = std::cos(w0);
+    const double a0 = 1.0 + alpha;
+    b0_ = (1.0 - c) / 2.0 / a0;
+    b1_ = (1.0 - c) / a0;
+    b2_ = b0_;
+    a1_ = -2.0 * c / a0;
+    a2_ = (1.0 - alpha) / a0;
+}
+
+void SquareWave::SetDivisor(uint16_t divisor) {
+    command_.store(divisor == 0 ? 65536u : divisor, std::memory_order_relaxed);
+}
+
+void SquareWave::Silence() { command_.store(0, std::memory_order_relaxed); }
+
+int SquareWave::SampleRate() const { return sampleRate_; }
+
+// The command word is the whole message (no other data rides on it), so relaxed ordering
+// is enough.
+void SquareWave::TakeCommand() {
+    const uint32_t command = command_.load(std::memory_order_relaxed);
+    if (command == seenCommand_) return;
+    seenCommand_ = command;
+    const double increment = command == 0 ? 0.0 : TimerHz / command / sampleRate_;
+    if (command == 0 || increment > MaxPitchRatio) {
+        // The phase and pitch carry on through the fade-out.
+        rampTarget_ = 0;
+        return;
+    }
+    increment_ = increment;
+    rampTarget_ = rampSamples_;
+    idle_ = false;
+}
+
+// The state lives in locals for the block so that it stays in registers; the stores to
+// out[] could otherwise force it back to memory every sample.
+void SquareWave::Render(float* out, int frames) {
+    if (frames <= 0) return;
+    TakeCommand();
+    double phase = phase_;
+    const double dt = increment_;
+    int rampPos = rampPos_;
+    const int rampTarget = rampTarget_;
+    double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+
+    int i = 0;
+    for (; i < frames && !idle_; ++i) {
+        double half = phase + 0.5;
+        if (half >= 1.0) half -= 1.0;
+        const double square = (phase < 0.5 ? 1.0 : -1.0) + Blep(phase, dt) - Blep(half, dt);
+        phase += dt;
+        if (phase >= 1.0) phase -= 1.0;
+
+        const double x = square * (rampPos * rampStep_);
+        if (rampPos < rampTarget) {
+            ++rampPos;
+        } else if (rampPos > rampTarget) {
+            --rampPos;
+        }
+
+        // Direct form I, with the previous output added last: the loop-carried chain is
+        // then one multiply and one subtract per sample.
+        const double y = ((b0_ * x + b1_ * x1) + (b2_ * x2 - a2_ * y2)) - a1_ * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        out[i] = static_cast<float>(y);
+
+        if (rampPos == 0 && rampTarget == 0 && x2 == 0.0 && std::abs(y1) < StateFloor &&
+            std::abs(y2) < StateFloor) {
+            y1 = y2 = 0.0;
+            idle_ = true;
+        }
+    }
+    std::fill(out + i, out + frames, 0.0f);
+
+    phase_ = phase;
+    rampPos_ = rampPos;
+    x1_ = x1;
+    x2_ = x2;
+    y1_ = y1;
+    y2_ = y2;
+}
+
+}  // namespace synth

@@ -1,0 +1,76 @@
+// The PC speaker as a software synthesiser: a square wave at the pitch a timer divisor
+// gives, softened the way a small speaker cone softens it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace synth {
+
+// The programmable interval timer's input clock; the speaker toggles every divisor ticks.
+constexpr double TimerHz = 1193182.0;
+
+// The divisor that sounds hz, rounded to nearest and clamped to 1..65535 (hz 0 -> 65535).
+uint16_t DivisorForHz(uint16_t hz);
+// The pitch a divisor really sounds: TimerHz / divisor. A divisor of 0 counts as 65536,
+// as the timer chip reads it.
+double HzForDivisor(uint16_t divisor);
+
+// Signal chain per sample: PolyBLEP square (+-1) -> gain ramp -> peak level -> 2nd-order
+// Butterworth low-pass at 4.8 kHz. A 50 % square carries no DC and the low-pass has no
+// state once its input has been zero for a while, so no DC blocker is needed: after
+// Silence() the output settles to exactly 0.0f.
+//
+// Pitches above 0.45 of the sample rate (at 48 kHz, divisors 1..55) cannot be drawn
+// without aliasing, and the real tones there are ultrasonic, so they are silent: the
+// oscillator fades out at the last audible pitch, as for Silence().
+//
+// Threads: SetDivisor() and Silence() may be called from any thread while one audio
+// thread calls Render(). They store one lock-free atomic word; Render() loads it once at
+// the start of each block, so a change takes effect at the next block boundary and only
+// the newest state between two blocks counts. Everything else belongs to Render().
+class SquareWave {
+public:
+    explicit SquareWave(int sampleRate);
+
+    // Tone on at this divisor, or a pitch change with no gap and no phase jump.
+    void SetDivisor(uint16_t divisor);
+    // Fade out over at most a millisecond.
+    void Silence();
+    // Mono samples in [-1, 1].
+    void Render(float* out, int frames);
+    int SampleRate() const;
+
+    // Peak level of a steady low tone, as a fraction of full scale.
+    static constexpr double PeakLevel = 0.25;
+    static constexpr double ConeCutoffHz = 4800.0;
+    static constexpr double RampSeconds = 0.001;
+    // Highest pitch drawn, as a fraction of the sample rate.
+    static constexpr double MaxPitchRatio = 0.45;
+
+private:
+    void TakeCommand();
+
+    // 0 is silence, otherwise the divisor with 0 stored as 65536.
+    std::atomic<uint32_t> command_{0};
+    static_assert(std::atomic<uint32_t>::is_always_lock_free);
+
+    int sampleRate_;
+    uint32_t seenCommand_ = 0;
+
+    double phase_ = 0.0;      // 0..1 within a period; the high half is [0, 0.5)
+    double increment_ = 0.0;  // period fractions per sample
+
+    int rampSamples_;
+    double rampStep_;         // level per ramp step: PeakLevel / rampSamples_
+    int rampPos_ = 0;         // level is rampPos_ * rampStep_
+    int rampTarget_ = 0;      // 0 or rampSamples_
+
+    // Biquad coefficients (a0 normalised to 1) and its last two inputs and outputs.
+    double b0_, b1_, b2_, a1_, a2_;
+    double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
+
+    bool idle_ = true;        // gain and filter state all zero: output is exact zeros
+};
+
+}  // namespace synth

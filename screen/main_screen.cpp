@@ -1,0 +1,130 @@
+#include "screen/main_screen.h"
+
+#include <string>
+
+#include "platform/graph.h"
+#include "screen/icons.h"
+#include "screen/primitives.h"
+
+namespace {
+
+constexpr int16_t Green = 2;
+constexpr int16_t Magenta = 5;
+constexpr int16_t LightGrey = 7;
+constexpr int16_t DarkGrey = 8;
+constexpr int16_t LightGreen = 10;
+constexpr int16_t LightCyan = 11;
+constexpr int16_t White = 15;
+
+// The author's addresses in the status bar.
+constexpr const char* AuthorWebAddress = "www.tonquill.example";
+constexpr const char* AuthorMailAddress = "tunes@tonquill.example";
+
+// Left to right, the computer keys that play the fifteen piano keys.
+constexpr const char* PianoKeyCaptions[15] = {"Q", "W", "E", "1", "2", "3", "4", "5",
+                                              "6", "7", "8", "9", "0", "-", "="};
+
+// The light, medium and dark shade of the 8x8 font for patterns 1, 2 and 3.
+char ShadeCharacter(int16_t pattern) {
+    switch (pattern) {
+        case 1: return static_cast<char>(176);
+        case 2: return static_cast<char>(177);
+        case 3: return static_cast<char>(178);
+        default: return '\0';  // no shade chosen: character 0 is blank
+    }
+}
+
+}  // namespace
+
+void DrawBackdrop(int16_t pattern, int16_t colour, int16_t barColour) {
+    const std::string shades(2, ShadeCharacter(pattern));
+    graph::SetColor(static_cast<uint8_t>(colour));
+    // Two rows of shade characters once; the 80th of each row would cross the screen's
+    // right edge and is left out by the font, so the band ends at x 636.
+    for (int16_t k = 0; k <= 39; ++k) {
+        const int16_t x = static_cast<int16_t>(5 + 16 * k);
+        graph::OutTextXY(x, 16, shades);
+        graph::OutTextXY(x, 24, shades);
+    }
+    // Copying the band down is far cheaper than writing the text 27 times over. The
+    // strip takes the still black row 32 along; each next stamp covers it.
+    RegionImage band = SaveRegion(5, 16, 635, 32);
+    int16_t y = 32;
+    while (y < 420) {
+        graph::PutImage(5, y, band.get(), 0);
+        y = static_cast<int16_t>(y + 16);
+    }
+    RestoreRegion(5, y, band);  // the last stamp, at y 448, gives the capture back
+    graph::SetFillPattern(SolidPattern, static_cast<uint8_t>(barColour));
+    graph::Bar(5, 1, 635, 15);
+    graph::Bar(5, 465, 635, 480);  // row 480 lies below the screen and is clipped
+    graph::SetColor(LightGrey);
+    graph::Line(5, 1, 635, 1);
+    graph::Line(5, 15, 635, 15);
+    graph::Line(5, 464, 635, 464);
+    graph::Line(5, 479, 635, 479);
+    graph::Line(5, 1, 5, 479);
+    graph::Line(636, 1, 636, 479);
+}
+
+void DrawToolbar() {
+    DrawPanel(6, 16, 629, 50, DarkGrey, 0);
+    DrawFrames(5, 15, 631, 51, LightGrey, 1);
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 2);
+    DrawNewIcon(25, 27);
+    DrawLabel(26, 48, LightGrey, "NEW");
+    DrawOpenIcon(67, 31);
+    DrawLabel(68, 48, LightGrey, "OPEN");
+    DrawSaveIcon(111, 25);
+    DrawLabel(113, 48, LightGrey, "SAVE");
+    DrawSaveAsIcon(160, 25);
+    DrawLabel(158, 48, LightGrey, "SAVE AS");
+    DrawQuitIcon(212, 28);
+    DrawLabel(212, 48, LightGrey, "QUIT");
+    graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
+}
+
+// Later steps draw over earlier ones; the title text uses the style that graphics
+// initialisation left (font 0, size 1).
+void DrawMainScreen() {
+    DrawBackdrop(2, LightGrey, Magenta);
+    DrawTitleIcon(11, 6);
+    DrawLabel(38, 5, LightCyan, "Tonquill Ver 2.1");
+    DrawCloseBox(1);
+    DrawToolbar();
+
+    DrawPanel(6, 416, 629, 50, DarkGrey, 0);
+    DrawFrames(5, 415, 631, 51, LightGrey, 1);
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
+    DrawRecordIcon(265, 440, false);
+    DrawLabel(280, 435, Green, "Recording");
+    DrawPlayIcon(40, 438, false);
+    DrawLabel(55, 435, Green, "Play");
+    DrawStopIcon(120, 439, false);
+    DrawLabel(135, 435, Green, "Stop");
+    DrawClearIcon(192, 439, false);
+    DrawLabel(205, 435, Green, "Clear");
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);  // the status caption's own style
+    DrawLabel(455, 428, LightGreen, "Recording Status");
+
+    DrawPanel(6, 67, 629, 25, DarkGrey, 0);
+    DrawMailIcon(380, 468);
+    DrawLabel(410, 465, LightCyan, AuthorMailAddress);
+    DrawWebIcon(100, 466);
+    DrawLabel(130, 465, LightCyan, AuthorWebAddress);
+    DrawLabel(75, 73, LightCyan, "ZEL Filename");
+    DrawFieldBox(160, 72, 400, 14, "");
+    graph::SetColor(LightGrey);
+    graph::Line(6, 92, 635, 92);
+    DrawBevel(399, 442, 204, 10, 0);
+    graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
+
+    DrawPanel(110, 180, 388, 100, LightGrey, 0);
+    for (int16_t i = 0; i <= 14; ++i) DrawBevel(static_cast<int16_t>(110 + 26 * i), 180, 25, 100, 1);
+    for (int16_t i = 0; i <= 14; ++i) DrawLabel(static_cast<int16_t>(120 + 26 * i), 260, White, PianoKeyCaptions[i]);
+    // Underlines of the first letters, the letters of the buttons' Alt-key commands.
+    DrawLabel(53, 444, Green, "-");
+    DrawLabel(134, 444, Green, "-");
+    DrawLabel(204, 444, Green, "-");
+    DrawLabel(279, 444, Green, "-");
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and benchmarking Tonquill need,
+# and only those that are missing. Without root or sudo, or off Debian, it names them.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config make
+  libsdl2-dev libpng-dev libsndfile1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang
+  xvfb xdotool x11-apps x11-utils libx11-dev pulseaudio pulseaudio-utils
+  python3 python3-mido
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if ! command -v apt-get >/dev/null 2>&1; then
+  echo "Tonquill needs these Debian packages (or your system's equivalents): ${missing[*]}" >&2
+  exit 1
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  as_root=(sudo)
+else
+  echo "Tonquill needs these packages; install them as root with:" >&2
+  echo "  apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+install() { "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; }
+if [ -z "$(ls -A /var/lib/apt/lists 2>/dev/null | grep -v -e lock -e partial)" ] || ! install; then
+  "${as_root[@]}" apt-get update
+  install
+fi

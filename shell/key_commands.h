@@ -1,0 +1,4 @@
+// The key table of the main loop.
+#pragma once
+
+void DispatchCommand();

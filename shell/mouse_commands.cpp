@@ -1,0 +1,220 @@
+#include "shell/mouse_commands.h"
+
+#include "platform/graph.h"
+#include "platform/services.h"
+#include "screen/icons.h"
+#include "screen/message_box.h"
+#include "screen/primitives.h"
+#include "screen/text_entry.h"
+#include "shell/shell_state.h"
+#include "tune/clock.h"
+#include "tune/note_table.h"
+#include "tune/transport.h"
+#include "tunefile/tune_file.h"
+
+namespace {
+
+constexpr uint16_t ReadButtonsAndPosition = 3;
+constexpr uint16_t LeftButtonAlone = 1;
+constexpr uint8_t Quit = 27;
+
+constexpr uint8_t Grey = 7;
+constexpr uint8_t Yellow = 14;
+constexpr int32_t PauseCentis = 20;
+
+// An inclusive span of screen pixels.
+struct Span {
+    uint16_t first;
+    uint16_t last;
+    bool Holds(uint16_t v) const { return v >= first && v <= last; }
+};
+
+// The rows of the four click bands.
+constexpr Span PianoRows{180, 280};
+constexpr Span CloseBoxRows{4, 12};
+constexpr Span ToolbarRows{24, 54};
+constexpr Span TransportRows{437, 447};
+
+// The piano's hit zones, left to right. Their widths differ a little from the drawn
+// keys; a release right of key 15 hits no zone and does nothing.
+struct PianoZone {
+    Span columns;
+    int16_t key;
+};
+constexpr PianoZone PianoZones[] = {
+    {{110, 133}, 1},  {{134, 159}, 2},  {{160, 186}, 3},  {{187, 212}, 4},  {{213, 239}, 5},  {{240, 264}, 6},
+    {{265, 289}, 7},  {{290, 316}, 8},  {{317, 341}, 9},  {{342, 369}, 10}, {{370, 394}, 11}, {{395, 421}, 12},
+    {{422, 446}, 13}, {{447, 473}, 14}, {{474, 498}, 15},
+};
+
+constexpr Span CloseBoxColumns{625, 633};
+
+constexpr Span NewColumns{21, 41};
+constexpr Span OpenColumns{65, 85};
+constexpr Span SaveColumns{110, 130};
+constexpr Span SaveAsColumns{160, 180};
+constexpr Span QuitColumns{210, 230};
+
+struct TransportZone {
+    Span columns;
+    TransportMode mode;
+};
+constexpr TransportZone TransportZones[] = {
+    {{37, 77}, PlayMode},
+    {{118, 158}, StopMode},
+    {{190, 230}, ClearMode},
+    {{262, 332}, RecordMode},
+};
+
+// The file-name box and where a typed name goes in it.
+constexpr int16_t FieldX = 160, FieldY = 72, FieldW = 400, FieldH = 14;
+constexpr int16_t EntryX = 165, EntryY = 76, EntryLength = 50;
+
+struct Caption {
+    int16_t x;
+    const char* text;
+};
+constexpr Caption NewCaption{26, "NEW"};
+constexpr Caption OpenCaption{68, "OPEN"};
+constexpr Caption SaveCaption{113, "SAVE"};
+constexpr Caption SaveAsCaption{158, "SAVE AS"};
+constexpr int16_t CaptionY = 48;
+
+void PollMouse() {
+    MouseRegs[0] = ReadButtonsAndPosition;
+    services::MouseCall(MouseRegs[0], MouseRegs[1], MouseRegs[2], MouseRegs[3]);
+}
+
+void DrawCaption(const Caption& caption, uint8_t colour) { DrawLabel(caption.x, CaptionY, colour, caption.text); }
+
+void EmptyFileField() { DrawFieldBox(FieldX, FieldY, FieldW, FieldH, ""); }
+
+std::string AskFileName() { return InputText(EntryX, EntryY, EntryLength, 0); }
+
+void ClickPiano(uint16_t x) {
+    for (const PianoZone& zone : PianoZones) {
+        if (zone.columns.Holds(x)) {
+            SoundKey(zone.key);
+            return;
+        }
+    }
+}
+
+void CloseBoxFlow() {
+    DrawCloseBox(0);
+    services::MouseShow();
+    WaitCentis(PauseCentis);
+    services::MouseHide();
+    DrawCloseBox(1);
+    Command = Quit;
+}
+
+void NewFlow() {
+    DrawCaption(NewCaption, Yellow);
+    FileName.clear();
+    EmptyFileField();
+    Transport(ClearMode);
+}
+
+void OpenFlow() {
+    DrawCaption(OpenCaption, Yellow);
+    EmptyFileField();
+    graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
+    FileName = AskFileName();
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 2);
+    EmptyFileField();
+    if (!FileName.empty()) LoadTune(FileName);
+}
+
+bool TuneIsEmpty() {
+    if (NoteCount > 0) return false;
+    ShowMessage("Nothing to save !");
+    return true;
+}
+
+void SaveFlow() {
+    if (TuneIsEmpty()) return;
+    DrawCaption(SaveCaption, Yellow);
+    graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
+    if (!FileName.empty()) {
+        SaveTune(FileName);
+        return;
+    }
+    EmptyFileField();
+    FileName = AskFileName();
+    if (!FileName.empty()) SaveTune(FileName);
+}
+
+void SaveAsFlow() {
+    if (TuneIsEmpty()) return;
+    DrawCaption(SaveAsCaption, Yellow);
+    EmptyFileField();
+    graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
+    FileName = AskFileName();
+    if (!FileName.empty()) SaveTune(FileName);
+}
+
+// QUIT's own caption is never highlighted, so it is not among these.
+void RestoreCaptions() {
+    WaitCentis(PauseCentis);
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 2);
+    services::MouseHide();
+    DrawCaption(NewCaption, Grey);
+    DrawCaption(OpenCaption, Grey);
+    DrawCaption(SaveCaption, Grey);
+    DrawCaption(SaveAsCaption, Grey);
+    graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
+}
+
+void ClickToolbar(uint16_t x) {
+    graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 2);
+    if (NewColumns.Holds(x))
+        NewFlow();
+    else if (OpenColumns.Holds(x))
+        OpenFlow();
+    else if (SaveColumns.Holds(x))
+        SaveFlow();
+    else if (SaveAsColumns.Holds(x))
+        SaveAsFlow();
+    else if (QuitColumns.Holds(x))
+        Command = Quit;
+    services::MouseShow();
+    if (Command != Quit) RestoreCaptions();
+}
+
+void ClickTransport(uint16_t x) {
+    for (const TransportZone& zone : TransportZones) {
+        if (zone.columns.Holds(x)) {
+            Transport(zone.mode);
+            return;
+        }
+    }
+}
+
+// The press silences whatever sounds; the release position decides what the click is.
+void HandleClick() {
+    SoundKey(MouseDownKey);
+    do {
+        PollMouse();
+    } while (MouseRegs[1] == LeftButtonAlone);
+    const uint16_t x = MouseRegs[2];
+    const uint16_t y = MouseRegs[3];
+
+    if (PianoRows.Holds(y)) ClickPiano(x);
+    services::MouseHide();
+    if (CloseBoxRows.Holds(y)) {
+        if (CloseBoxColumns.Holds(x)) CloseBoxFlow();
+    } else if (ToolbarRows.Holds(y)) {
+        ClickToolbar(x);
+    } else if (TransportRows.Holds(y)) {
+        ClickTransport(x);
+    }
+}
+
+}  // namespace
+
+void HandleMouse() {
+    PollMouse();
+    if (MouseRegs[1] == LeftButtonAlone) HandleClick();
+    services::MouseShow();
+}

@@ -1,0 +1,18 @@
+// Tune files by name, through POSIX calls. A name is handed to the system unchanged,
+// except that a name holding a NUL byte names no file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Reads the start of the regular file `name` into `buffer`, at most its size; the number
+// of bytes read, or -1 when the name is no regular file that can be opened and read.
+// Only read access is asked for, and nothing waits on a FIFO or a device.
+long ReadFileStart(const std::string& name, std::span<uint8_t> buffer);
+
+// Puts `bytes` in the place of the file `name`, whole or not at all: they go to a new file
+// beside it, which takes the place of the old one only once it is written out; the old
+// file's permissions carry over. False, with everything on disk as it was, when it fails.
+bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes);

@@ -1,0 +1,44 @@
+#include "tunefile/tune_file.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/services.h"
+#include "screen/message_box.h"
+#include "screen/primitives.h"
+#include "shell/shell_state.h"
+#include "tune/note_table.h"
+#include "tune/transport.h"
+#include "tunefile/file_access.h"
+#include "tunefile/tune_format.h"
+
+void SaveTune(const std::string& name) {
+    uint8_t bytes[MaxTuneFileBytes];
+    const std::size_t size = EncodeTune(HeaderBuffer, Notes, NoteCount, bytes);
+    if (ReplaceFile(name, {bytes, size})) return;
+    services::MouseHide();
+    ShowMessage("File NOT Saved !");
+    services::MouseShow();
+}
+
+void LoadTune(const std::string& name) {
+    uint8_t bytes[MaxTuneFileBytes];
+    const long size = ReadFileStart(name, bytes);
+    if (size < 0) {
+        services::MouseHide();
+        ShowMessage("File NOT Found !");
+        DrawFieldBox(160, 72, 400, 14, "");
+        FileName.clear();
+        services::MouseShow();
+        return;
+    }
+    // The file is read and checked whole before the tune in memory changes at all.
+    TuneImage tune;
+    if (!DecodeTune({bytes, static_cast<std::size_t>(size)}, HeaderBuffer, tune)) return;
+    std::copy(std::begin(tune.Notes), std::end(tune.Notes), std::begin(Notes));
+    NoteCount = tune.NoteCount;
+    services::MouseHide();
+    DrawProgress(0);
+    if (NoteCount > 2) DrawExtent();
+    services::MouseShow();
+}

@@ -1,0 +1,10 @@
+// The tune file: "Zel_v2", then little-endian Delay / Frequency records.
+#pragma once
+
+#include <string>
+
+constexpr char FileMagic[] = "Zel_v2";
+constexpr int FileMagicLength = 6;
+
+void SaveTune(const std::string& name);
+void LoadTune(const std::string& name);
