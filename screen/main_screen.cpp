@@ -50,7 +50,7 @@ void DrawBackdrop(int16_t pattern, int16_t colour, int16_t barColour) {
     // strip takes the still black row 32 along; each next stamp covers it.
     RegionImage band = SaveRegion(5, 16, 635, 32);
     int16_t y = 32;
-    while (y < 420) {
+    while (y < 440) {
         graph::PutImage(5, y, band.get(), 0);
         y = static_cast<int16_t>(y + 16);
     }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -140,7 +141,8 @@ struct Layout {
             }
         }
         std::ostringstream out;
-        for (const auto& [place, what] : wrong) out << place << ": " << what.first << " wrong, first " << what.second << "\n";
+        for (const auto& [place, what] : wrong)
+            out << place << ": " << what.first << " wrong, first " << what.second << "\n";
         return out.str();
     }
 
@@ -284,8 +286,8 @@ TEST_F(MainScreenDrawingTest, MainScreenLeavesTheSmallTextStyleAndTheLastStepsCo
 // The band and its black row below are captured in one block; without room for it the
 // program stops with the heap-overflow code before it shows anything.
 TEST(MainScreenHeapTest, BackdropNeedsRoomForTheBandAndStopsWithoutIt) {
-    const uint16_t bandBytes = 4 + 631 * 17;
-    for (std::size_t limit : {bandBytes - 1u, static_cast<unsigned>(bandBytes)}) {
+    const std::size_t bandBytes = 4 + 631 * 17;  // width, height, one byte a pixel
+    for (std::size_t limit : {bandBytes - 1, bandBytes}) {
         headless::Reset();
         headless::SetHeapLimit(limit);
         headless::KeysAt(headless::Centis(10), keys::Escape);

@@ -32,10 +32,16 @@ struct State {
     int64_t lastPresent = -1'000'000;  // long ago: the first frame shows at once
     uint64_t presentedGeneration = 0;
     sdl::CursorSpot presentedCursor{false, 0, 0};
+    bool closing = false;  // the window was closed: the program is ending, pump no more
 };
 
 State state;
 std::vector<uint32_t> frame(framebuffer::Width * framebuffer::Height);
+
+[[noreturn]] void EndProgram() {
+    state.closing = true;
+    throw platform::ProgramExit{0};
+}
 
 uint16_t ButtonBit(uint8_t button) {
     if (button == SDL_BUTTON_LEFT) return 1;
@@ -45,7 +51,7 @@ uint16_t ButtonBit(uint8_t button) {
 
 void HandleWindowEvent(const SDL_WindowEvent& w) {
     switch (w.event) {
-        case SDL_WINDOWEVENT_CLOSE: throw platform::ProgramExit{0};
+        case SDL_WINDOWEVENT_CLOSE: EndProgram();
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             sdl::Refit();
@@ -58,7 +64,7 @@ void HandleWindowEvent(const SDL_WindowEvent& w) {
 
 void Handle(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: throw platform::ProgramExit{0};
+        case SDL_QUIT: EndProgram();
         case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
         case SDL_RENDER_TARGETS_RESET: state.redraw = true; break;
         case SDL_KEYDOWN: {
@@ -140,7 +146,7 @@ bool AcceptsDriverRegistration() { return true; }
 bool AcceptsFontRegistration() { return true; }
 
 void Pump() {
-    if (!sdl::WindowOpen()) return;
+    if (!sdl::WindowOpen() || state.closing) return;
     const int64_t now = MonotonicMicros();
     if (state.eventWaiting || now - state.lastPump >= PumpIntervalMicros) {
         state.eventWaiting = false;
