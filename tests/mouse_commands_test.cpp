@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -8,7 +10,6 @@
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
-#include "platform/services.h"
 #include "platform/stroke_font.h"
 #include "shell/shell_state.h"
 #include "tests/support/keys.h"
@@ -18,8 +19,27 @@
 namespace {
 
 using headless::Centis;
-using session::SessionTest;
-using MouseCommandsTest = SessionTest;
+
+class MouseCommandsTest : public session::SessionTest {
+protected:
+    void TearDown() override {
+        for (const std::string& path : files_) std::remove(path.c_str());
+    }
+
+    // A file in the temporary directory, absent when the test starts and removed when it
+    // ends; the process id keeps runs side by side apart. Its name must fit the
+    // 50-character field it is typed into.
+    std::string TempFile(const std::string& leaf) {
+        const std::string path = ::testing::TempDir() + "tq" + std::to_string(getpid()) + "_" + leaf;
+        std::remove(path.c_str());
+        EXPECT_LE(path.size(), 50u) << path;
+        files_.push_back(path);
+        return path;
+    }
+
+private:
+    std::vector<std::string> files_;
+};
 
 constexpr int64_t Hold = Centis(5);  // how long ClickAt holds the button
 
@@ -64,15 +84,6 @@ const std::string RaisedCloseBox =
     "FFFFFFFF0/F77777770/F70777070/F77070770/F77707770/F77070770/F70777070/F77777770/000000000/";
 const std::string PressedCloseBox =
     "00000000F/07777777F/07077707F/07707077F/07770777F/07707077F/07077707F/07777777F/FFFFFFFFF/";
-
-// A file in the test's temporary directory, gone before the test starts. The names
-// are typed into the 50-character field.
-std::string TempFile(const std::string& leaf) {
-    const std::string path = ::testing::TempDir() + leaf;
-    std::remove(path.c_str());
-    EXPECT_LE(path.size(), 50u) << path;
-    return path;
-}
 
 bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
@@ -152,10 +163,10 @@ TEST_F(MouseCommandsTest, PianoClicksActOnTheReleasePosition) {
             EXPECT_GE(last, c.lastCallAt);
             EXPECT_LT(last, c.lastCallAt + headless::Millis(3));
         } else {
+            int hides = 0;
             for (const headless::CursorEvent& e : headless::CursorLog())
-                if (e.micros >= Centis(20) && e.micros < Centis(100)) {
-                    EXPECT_TRUE(e.show) << "nothing is drawn";
-                }
+                hides += !e.show && e.micros >= Centis(20) && e.micros < Centis(100);
+            EXPECT_EQ(hides, 0) << "nothing is drawn";
         }
     }
 }
@@ -297,8 +308,8 @@ TEST_F(MouseCommandsTest, ToolbarClicksHighlightTheirCaptionAndRestoreTheFourAft
 }
 
 TEST_F(MouseCommandsTest, SaveWritesAtOnceOnceNamedWhileSaveAsAlwaysAsks) {
-    const std::string first = TempFile("tq_mouse_save_first.zel");
-    const std::string second = TempFile("tq_mouse_save_second.zel");
+    const std::string first = TempFile("save_first.zel");
+    const std::string second = TempFile("save_second.zel");
     RecordTwoNotes(Centis(10));
     headless::ClickAt(Centis(50), SaveAsX, ToolbarY);
     Type(Centis(70), first + keys::Enter);
@@ -334,7 +345,7 @@ TEST_F(MouseCommandsTest, SaveWritesAtOnceOnceNamedWhileSaveAsAlwaysAsks) {
 }
 
 TEST_F(MouseCommandsTest, EmptyEntriesOpenAndSaveNothingAndTheNextSaveAsks) {
-    const std::string later = TempFile("tq_mouse_empty_later.zel");
+    const std::string later = TempFile("empty_later.zel");
     RecordTwoNotes(Centis(10));
     headless::ClickAt(Centis(50), SaveAsX, ToolbarY);
     headless::KeysAt(Centis(70), keys::Enter);
@@ -366,13 +377,13 @@ TEST_F(MouseCommandsTest, EmptyEntriesOpenAndSaveNothingAndTheNextSaveAsks) {
 }
 
 TEST_F(MouseCommandsTest, OpenLoadsTheTypedNameOrReportsItMissing) {
-    const std::string present = TempFile("tq_mouse_open_present.zel");
+    const std::string present = TempFile("open_present.zel");
     {
         std::ofstream out(present, std::ios::binary);
         const unsigned char bytes[] = {'Z', 'e', 'l', '_', 'v', '2', 0, 0, 109, 0, 50, 0, 122, 0, 0, 0, 0, 0};
         out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
-    const std::string missing = TempFile("tq_mouse_open_missing.zel");
+    const std::string missing = TempFile("open_missing.zel");
     struct Case {
         const std::string& name;
         bool found;
@@ -407,7 +418,7 @@ TEST_F(MouseCommandsTest, OpenLoadsTheTypedNameOrReportsItMissing) {
 }
 
 TEST_F(MouseCommandsTest, NewClearsTheTuneAndTheNameWithoutAsking) {
-    const std::string path = TempFile("tq_mouse_new.zel");
+    const std::string path = TempFile("new.zel");
     RecordTwoNotes(Centis(10));
     headless::ClickAt(Centis(50), SaveAsX, ToolbarY);
     Type(Centis(70), path + keys::Enter);
@@ -507,8 +518,8 @@ TEST_F(MouseCommandsTest, ACloseBoxPressReleasedElsewhereDoesNotQuit) {
 }
 
 TEST_F(MouseCommandsTest, ClosingTheWindowMidFlowEndsAtOnceAndWritesNothing) {
-    const std::string entered = TempFile("tq_mouse_close_entry.zel");
-    const std::string present = TempFile("tq_mouse_close_open.zel");
+    const std::string entered = TempFile("close_entry.zel");
+    const std::string present = TempFile("close_open.zel");
     {
         std::ofstream out(present, std::ios::binary);
         const unsigned char bytes[] = {'Z', 'e', 'l', '_', 'v', '2', 0, 0, 109, 0, 50, 0, 122, 0};

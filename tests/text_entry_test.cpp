@@ -18,7 +18,8 @@ namespace {
 
 using headless::Centis;
 
-// The file-name field as the program uses it: the box, and the entry inside it.
+// The entry sits where the program puts it, in the file-name field; the area compared
+// is the field and a dark grey margin around it.
 constexpr int BoxX1 = 150, BoxY1 = 70, BoxX2 = 565, BoxY2 = 90;
 constexpr int16_t X = 165, Y = 76;
 constexpr int StrokeGap = 20;  // hundredths between two strokes
@@ -86,6 +87,7 @@ struct Case {
 
 TEST(TextEntryTest, EchoCursorBackspaceAndEndingKeys) {
     const std::string bs = "\b";
+    const std::string arrowed("a\0K", 3);
     // The type-ahead buffer holds 32 bytes, so fifty characters come in two strokes.
     const std::string thirty(30, 'x'), twenty(20, 'x');
     const Case cases[] = {
@@ -99,13 +101,13 @@ TEST(TextEntryTest, EchoCursorBackspaceAndEndingKeys) {
         {"limit 3", {{"abcd", 1}}, 3, 0, "abc", "abc", 1},
         {"limit 50", {{thirty, 1}, {twenty + "y", 241}}, 50, 0, thirty + twenty, thirty + twenty, 1},
         {"ctrl+a", {{"a", 1}, {"\x01", 9}, {"b", 9, false}, {keys::Enter, 17}}, 50, 0, "ab", "ab", 0},
-        {"arrow", {{"a", 1}, {keys::Left, 9}, {keys::Enter, 25}}, 50, 0, std::string("a\0K", 3), std::string("a\0K", 3), 0},
+        {"arrow", {{"a", 1}, {keys::Left, 9}, {keys::Enter, 25}}, 50, 0, arrowed, arrowed, 0},
         {"masked", {{"a", 1}, {"b", 9}, {bs, 17}, {"c", 9}, {keys::Enter, 17}}, 50, 1, "ac", "**", 0},
         {"mask only when 1", {{"a", 1}, {"b", 9}, {keys::Enter, 17}}, 50, 2, "ab", "ab", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartGraphics();
+        ASSERT_NO_FATAL_FAILURE(StartGraphics());
         graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
         // The field as drawn, then the cursor hidden in grey at every position it blinked
         // at (beyond the field's edge it shows), then the echo in black.
