@@ -1,9 +1,8 @@
 // The speaker synthesiser as the audio callback drives it (512-frame blocks at 48 kHz),
-// against its target of 2000 times real time.
+// against its target of 2000 times real time. Exits non-zero when a run falls short.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <string>
+#include <cstdio>
 #include <vector>
 
 #include "platform/square_wave.h"
@@ -18,29 +17,56 @@ void BM_RenderTone(benchmark::State& state) {
     synth::SquareWave wave(SampleRate);
     wave.SetDivisor(synth::DivisorForHz(392));
     std::vector<float> block(BlockFrames);
-
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         wave.Render(block.data(), BlockFrames);
         benchmark::DoNotOptimize(block.data());
         benchmark::ClobberMemory();
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-
-    const double audioSeconds =
-        static_cast<double>(state.iterations()) * BlockFrames / SampleRate;
-    const double realTime = audioSeconds / spent.count();
-    state.counters["x_realtime"] = realTime;
+    // Seconds of audio per second spent: the library divides a rate counter by the time.
+    state.counters["x_realtime"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * BlockFrames / SampleRate,
+        benchmark::Counter::kIsRate);
     state.counters["target_x"] = TargetRealTime;
-    state.SetItemsProcessed(state.iterations() * BlockFrames);
-    if (realTime < TargetRealTime) {
-        state.SkipWithError(("only " + std::to_string(realTime) + "x real time, below the " +
-                             std::to_string(TargetRealTime) + "x target")
-                                .c_str());
-    }
 }
 BENCHMARK(BM_RenderTone)->Unit(benchmark::kMicrosecond);
 
+// The console table, plus a verdict on the real-time factor: of the single run, or of the
+// median when the runs are repeated (a spread or a lone noisy repetition says nothing).
+class TargetReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool judged = run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
+                                                                  : run.repetitions <= 1;
+            if (!judged) continue;
+            if (run.error_occurred) {
+                missed_ = true;
+                continue;
+            }
+            const auto found = run.counters.find("x_realtime");
+            if (found == run.counters.end()) continue;
+            const double factor = found->second.value;
+            const bool met = factor >= TargetRealTime;
+            std::printf("%s: %.0fx real time, target %.0fx: %s\n",
+                        run.benchmark_name().c_str(), factor, TargetRealTime,
+                        met ? "met" : "MISSED");
+            if (!met) missed_ = true;
+        }
+    }
+    bool Missed() const { return missed_; }
+
+private:
+    bool missed_ = false;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.Missed() ? 1 : 0;
+}

@@ -13,9 +13,9 @@ namespace {
 // denormals out of the filter state.
 constexpr double StateFloor = 1e-9;
 
-// PolyBLEP: the difference between a band-limited unit step (height 2) and the naive one,
-// for the sample at phase t when an edge sits at phase 0 and the oscillator moves dt per
-// sample. It rounds the two samples either side of each edge.
+// PolyBLEP: the correction that turns a naive jump from -1 to +1 at phase 0 into a
+// band-limited one, for the sample at phase t when the oscillator moves dt per sample.
+// Only the sample on each side of the edge is touched.
 double Blep(double t, double dt) {
     if (t < dt) {
         t /= dt;
@@ -42,6 +42,7 @@ double HzForDivisor(uint16_t divisor) {
 
 SquareWave::SquareWave(int sampleRate)
     : sampleRate_(sampleRate),
+      // Truncated, so that a ramp never lasts longer than RampSeconds.
       rampSamples_(std::max(1, static_cast<int>(sampleRate * RampSeconds))),
       rampStep_(PeakLevel / rampSamples_) {
     if (sampleRate <= 0) throw std::invalid_argument("SquareWave: sample rate must be positive");
@@ -84,8 +85,8 @@ void SquareWave::TakeCommand() {
     idle_ = false;
 }
 
-// The state lives in locals for the block so that it stays in registers; the stores to
-// out[] could otherwise force it back to memory every sample.
+// The state is copied into locals for the block: through `this` the compiler reloads
+// coefficients and flags from memory every sample, which halves the speed.
 void SquareWave::Render(float* out, int frames) {
     if (frames <= 0) return;
     TakeCommand();
@@ -93,17 +94,20 @@ void SquareWave::Render(float* out, int frames) {
     const double dt = increment_;
     int rampPos = rampPos_;
     const int rampTarget = rampTarget_;
+    const double step = rampStep_;
+    const double b0 = b0_, b1 = b1_, b2 = b2_, a1 = a1_, a2 = a2_;
     double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+    bool idle = idle_;
 
     int i = 0;
-    for (; i < frames && !idle_; ++i) {
+    for (; i < frames && !idle; ++i) {
         double half = phase + 0.5;
         if (half >= 1.0) half -= 1.0;
         const double square = (phase < 0.5 ? 1.0 : -1.0) + Blep(phase, dt) - Blep(half, dt);
         phase += dt;
         if (phase >= 1.0) phase -= 1.0;
 
-        const double x = square * (rampPos * rampStep_);
+        const double x = square * (rampPos * step);
         if (rampPos < rampTarget) {
             ++rampPos;
         } else if (rampPos > rampTarget) {
@@ -112,7 +116,7 @@ void SquareWave::Render(float* out, int frames) {
 
         // Direct form I, with the previous output added last: the loop-carried chain is
         // then one multiply and one subtract per sample.
-        const double y = ((b0_ * x + b1_ * x1) + (b2_ * x2 - a2_ * y2)) - a1_ * y1;
+        const double y = ((b0 * x + b1 * x1) + (b2 * x2 - a2 * y2)) - a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -122,11 +126,12 @@ void SquareWave::Render(float* out, int frames) {
         if (rampPos == 0 && rampTarget == 0 && x2 == 0.0 && std::abs(y1) < StateFloor &&
             std::abs(y2) < StateFloor) {
             y1 = y2 = 0.0;
-            idle_ = true;
+            idle = true;
         }
     }
     std::fill(out + i, out + frames, 0.0f);
 
+    idle_ = idle;
     phase_ = phase;
     rampPos_ = rampPos;
     x1_ = x1;

@@ -17,9 +17,9 @@ uint16_t DivisorForHz(uint16_t hz);
 double HzForDivisor(uint16_t divisor);
 
 // Signal chain per sample: PolyBLEP square (+-1) -> gain ramp -> peak level -> 2nd-order
-// Butterworth low-pass at 4.8 kHz. A 50 % square carries no DC and the low-pass has no
-// state once its input has been zero for a while, so no DC blocker is needed: after
-// Silence() the output settles to exactly 0.0f.
+// Butterworth low-pass at 4.8 kHz. A 50 % square carries no DC and the low-pass tail is
+// cut to zero once the gain is zero and the tail has died away, so no DC blocker is
+// needed: about 1.7 ms after Silence() takes effect the output is exactly 0.0f.
 //
 // Pitches above 0.45 of the sample rate (at 48 kHz, divisors 1..55) cannot be drawn
 // without aliasing, and the real tones there are ultrasonic, so they are silent: the
@@ -27,13 +27,15 @@ double HzForDivisor(uint16_t divisor);
 //
 // Threads: SetDivisor() and Silence() may be called from any thread while one audio
 // thread calls Render(). They store one lock-free atomic word; Render() loads it once at
-// the start of each block, so a change takes effect at the next block boundary and only
-// the newest state between two blocks counts. Everything else belongs to Render().
+// the start of each block, so a change takes effect at the next block boundary (one block
+// of latency) and only the newest state between two blocks counts. Everything else
+// belongs to Render().
 class SquareWave {
 public:
     explicit SquareWave(int sampleRate);
 
-    // Tone on at this divisor, or a pitch change with no gap and no phase jump.
+    // Tone on at this divisor, or a pitch change with no gap and no phase jump. Divisor 0
+    // counts as 65536.
     void SetDivisor(uint16_t divisor);
     // Fade out over at most a millisecond.
     void Silence();
@@ -44,6 +46,7 @@ public:
     // Peak level of a steady low tone, as a fraction of full scale.
     static constexpr double PeakLevel = 0.25;
     static constexpr double ConeCutoffHz = 4800.0;
+    // Start and stop ramps are linear, this long at most.
     static constexpr double RampSeconds = 0.001;
     // Highest pitch drawn, as a fraction of the sample rate.
     static constexpr double MaxPitchRatio = 0.45;

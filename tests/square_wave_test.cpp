@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,11 @@ TEST(SquareWaveDivisor, RoundsToNearestAndClamps) {
     }
     EXPECT_NEAR(HzForDivisor(1193), 1000.1526, 1e-4);
     EXPECT_NEAR(HzForDivisor(0), 18.2065, 1e-4);  // the timer reads 0 as 65536
+}
+
+TEST(SquareWave, RejectsANonPositiveSampleRate) {
+    EXPECT_THROW(SquareWave(0), std::invalid_argument);
+    EXPECT_THROW(SquareWave(-48000), std::invalid_argument);
 }
 
 struct PitchCase {
@@ -204,8 +210,8 @@ TEST(SquareWave, SilenceFadesToExactZeroAndToneCanResume) {
     for (size_t i = stop + Rate / 500; i < x.size(); ++i) {
         ASSERT_LT(std::abs(x[i]), 1e-6f) << "sample " << i - stop << " after Silence";
     }
-    // From the second block on, nothing is left to decay.
-    for (size_t i = stop + 512; i < x.size(); ++i) {
+    // By 3 ms nothing is left to decay: exact zeros, and no DC.
+    for (size_t i = stop + 3 * Rate / 1000; i < x.size(); ++i) {
         ASSERT_EQ(x[i], 0.0f) << "sample " << i - stop << " after Silence";
     }
 
@@ -272,9 +278,8 @@ TEST_P(SquareWaveExtreme, StaysFiniteAndBounded) {
         ASSERT_TRUE(std::isfinite(x[i])) << "sample " << i;
         ASSERT_LE(std::abs(x[i]), 0.5f) << "sample " << i;
     }
-    const auto tail = x.end() - Rate / 10;
-    const float loudest =
-        std::abs(*std::max_element(tail, x.end(), [](float a, float b) { return std::abs(a) < std::abs(b); }));
+    float loudest = 0.0f;
+    for (auto i = x.end() - Rate / 10; i != x.end(); ++i) loudest = std::max(loudest, std::abs(*i));
     if (ultrasonic) {
         EXPECT_EQ(loudest, 0.0f);
     } else {
