@@ -3,25 +3,19 @@
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
-#include "platform/machine.h"
 #include "screen/main_screen.h"
+#include "tests/support/graphics.h"
 
 namespace {
 
 constexpr double TargetMillis = 2.0;
 
-void StartGraphics() {
-    headless::Reset();
-    platform::StartMachine();
-    int16_t driver = graph::VGA, mode = graph::VGAHi;
-    graph::RegisterBGIdriver(graph::EgaVgaDriver());
-    graph::RegisterBGIfont(graph::SmallStrokeFont());
-    graph::RegisterBGIfont(graph::GothicStrokeFont());
-    graph::InitGraph(driver, mode, " ");
-}
-
 void BM_DrawMainScreen(benchmark::State& state) {
-    StartGraphics();
+    headless::Reset();
+    if (!testsupport::StartGraphics()) {
+        state.SkipWithError("graphics mode did not come up");
+        return;
+    }
     for (auto _ : state) {
         graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 1);
         DrawMainScreen();

@@ -8,10 +8,10 @@
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
-#include "platform/machine.h"
 #include "screen/icons.h"
 #include "screen/main_screen.h"
 #include "screen/primitives.h"
+#include "tests/support/graphics.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/keys.h"
 #include "tests/support/session.h"
@@ -64,15 +64,6 @@ const std::vector<Caption>& Captions() {
 Box CaptionBox(const Caption& c) {
     graph::SetTextStyle(c.font, graph::HorizDir, c.size);
     return {c.x - 1, c.y, c.x + graph::TextWidth(c.text) - 1, c.y + graph::TextHeight(c.text)};
-}
-
-void StartGraphics() {
-    platform::StartMachine();
-    int16_t driver = graph::VGA, mode = graph::VGAHi;
-    graph::RegisterBGIdriver(graph::EgaVgaDriver());
-    graph::RegisterBGIfont(graph::SmallStrokeFont());
-    graph::RegisterBGIfont(graph::GothicStrokeFont());
-    graph::InitGraph(driver, mode, " ");
 }
 
 // What each pixel may show: a set of colours and the name of the place it belongs to,
@@ -234,7 +225,7 @@ protected:
         ASSERT_EQ(session::RunProgram(), 0);
         ASSERT_FALSE(headless::TimedOut());
         screen = session::Capture(0, 0, W - 1, H - 1);
-        StartGraphics();
+        ASSERT_TRUE(testsupport::StartGraphics());
     }
     void ShowProgramScreen() {
         for (int i = 0; i < W * H; ++i) graph::PutPixel(i % W, i / W, screen[i]);

@@ -7,10 +7,10 @@
 #include "platform/font8x8.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
-#include "platform/machine.h"
 #include "platform/services.h"
 #include "screen/primitives.h"
 #include "screen/text_entry.h"
+#include "tests/support/graphics.h"
 #include "tests/support/keys.h"
 #include "tests/support/session.h"
 
@@ -27,12 +27,7 @@ constexpr int StrokeGap = 20;  // hundredths between two strokes
 void StartGraphics() {
     headless::Reset();
     headless::SetTimeLimit(headless::Seconds(20));
-    platform::StartMachine();
-    int16_t driver = graph::VGA, mode = graph::VGAHi;
-    ASSERT_GE(graph::RegisterBGIdriver(graph::EgaVgaDriver()), 0);
-    ASSERT_GE(graph::RegisterBGIfont(graph::SmallStrokeFont()), 0);
-    graph::InitGraph(driver, mode, " ");
-    ASSERT_EQ(graph::GraphResult(), graph::grOk);
+    ASSERT_TRUE(testsupport::StartGraphics());
     graph::SetFillPattern(graph::SolidFill, 8);
     graph::Bar(BoxX1, BoxY1, BoxX2, BoxY2);
     DrawFieldBox(160, 72, 400, 14, "");

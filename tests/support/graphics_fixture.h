@@ -6,19 +6,13 @@
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
-#include "platform/machine.h"
+#include "tests/support/graphics.h"
 
 class GraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::Reset();
-        platform::StartMachine();
-        int16_t driver = graph::VGA, mode = graph::VGAHi;
-        ASSERT_GE(graph::RegisterBGIdriver(graph::EgaVgaDriver()), 0);
-        ASSERT_GE(graph::RegisterBGIfont(graph::SmallStrokeFont()), 0);
-        ASSERT_GE(graph::RegisterBGIfont(graph::GothicStrokeFont()), 0);
-        graph::InitGraph(driver, mode, " ");
-        ASSERT_EQ(graph::GraphResult(), graph::grOk);
+        ASSERT_TRUE(testsupport::StartGraphics());
     }
     void TearDown() override { graph::CloseGraph(); }
 
