@@ -1,0 +1,168 @@
+// tonquill-export on a full tune (601 slots, as a whole recording leaves them), against
+// its target: the WAV written in under a thousandth of the tune's playing time. The
+// parts of the export are measured too, to show where the time goes. Exits non-zero
+// when the target is missed.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/audio_export.h"
+#include "tools/export_command.h"
+#include "tools/recorder_run.h"
+#include "tools/schedule.h"
+#include "tools/tune_input.h"
+#include "tune/note_table.h"
+
+namespace {
+
+constexpr double TargetRealTime = 1000.0;
+
+// A tune as a long recording leaves it: the fifteen piano keys with now and then a rest,
+// a new event every 5 to 60 hundredths, the first with no delay.
+struct FullTune {
+    std::filesystem::path directory;
+    std::string path;
+    TuneImage tune{};
+    double playingSeconds = 0;
+
+    FullTune() {
+        directory = std::filesystem::temp_directory_path() / ("tonquill-export-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(directory);
+        path = (directory / "full.zel").string();
+        std::vector<char> bytes(FileMagic, FileMagic + FileMagicLength);
+        uint32_t state = 12345;
+        for (int slot = 0; slot <= MaxNoteIndex; ++slot) {
+            state = state * 1664525u + 1013904223u;
+            const uint16_t delay = slot == 0 ? 0 : static_cast<uint16_t>(5 + (state >> 8) % 56);
+            const uint16_t hz = (state >> 20) % 8 == 0 ? 0 : KeyFrequency(static_cast<int16_t>(1 + (state >> 24) % 15));
+            for (uint16_t field : {delay, hz}) {
+                bytes.push_back(static_cast<char>(field & 0xFF));
+                bytes.push_back(static_cast<char>(field >> 8));
+            }
+        }
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        tune = exporter::ReadTune(path).tune;
+        playingSeconds = static_cast<double>(exporter::PlaybackSchedule(tune).totalCentis) / 100.0;
+    }
+    ~FullTune() { std::filesystem::remove_all(directory); }
+};
+
+const FullTune& Tune() {
+    static const FullTune tune;
+    return tune;
+}
+
+// Seconds of the tune handled per second spent.
+void CountRealTime(benchmark::State& state, bool judged) {
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * Tune().playingSeconds, benchmark::Counter::kIsRate);
+    if (judged) state.counters["target_x"] = TargetRealTime;
+}
+
+void Export(benchmark::State& state, const char* name) {
+    const std::string out = (Tune().directory / name).string();
+    std::ostringstream ignored;
+    for (auto _ : state) {
+        if (exporter::RunExport({"wav", Tune().path, "-o", out}, ignored, ignored) != exporter::ExitDone) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+    }
+}
+
+void BM_ExportWav(benchmark::State& state) {
+    Export(state, "full.wav");
+    CountRealTime(state, true);
+}
+// The machine is shared with whatever else runs, so the verdict goes by the median of
+// five runs, not by one that a neighbour slowed.
+BENCHMARK(BM_ExportWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ExportFlac(benchmark::State& state) {
+    Export(state, "full.flac");
+    CountRealTime(state, false);
+}
+BENCHMARK(BM_ExportFlac)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The recorder's playback on the headless machine, alone.
+void BM_CapturePlayback(benchmark::State& state) {
+    exporter::PlaybackLog log;
+    std::string problem;
+    for (auto _ : state) {
+        if (!exporter::CapturePlayback(Tune().path, Tune().tune, log, problem)) {
+            state.SkipWithError(problem.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(log.events.data());
+    }
+    CountRealTime(state, false);
+}
+BENCHMARK(BM_CapturePlayback)->Unit(benchmark::kMillisecond);
+
+// The speaker log through the synthesiser, alone, into memory.
+void BM_RenderPlayback(benchmark::State& state) {
+    exporter::PlaybackLog log;
+    std::string problem;
+    if (!exporter::CapturePlayback(Tune().path, Tune().tune, log, problem)) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        double sum = 0;
+        exporter::RenderPlayback(log, [&sum](const float* samples, int frames) {
+            sum += samples[frames - 1];
+            return true;
+        });
+        benchmark::DoNotOptimize(sum);
+    }
+    CountRealTime(state, false);
+}
+BENCHMARK(BM_RenderPlayback)->Unit(benchmark::kMillisecond);
+
+// The console table, plus a verdict for each judged benchmark: of the single run, or of
+// the median when runs are repeated.
+class TargetReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool judged = run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1;
+            if (!judged || run.counters.find("target_x") == run.counters.end()) continue;
+            const auto found = run.counters.find("x_realtime");
+            if (run.error_occurred || found == run.counters.end()) {
+                missed_ = true;
+                continue;
+            }
+            const double factor = found->second.value;
+            const bool met = factor >= TargetRealTime;
+            char verdict[200];
+            std::snprintf(verdict, sizeof verdict, "%s: a %.1f s tune exported %.0fx faster than it plays, target %.0fx: %s\n",
+                          run.benchmark_name().c_str(), Tune().playingSeconds, factor, TargetRealTime,
+                          met ? "met" : "MISSED");
+            GetOutputStream() << verdict;
+            if (!met) missed_ = true;
+        }
+    }
+    bool Missed() const { return missed_; }
+
+private:
+    bool missed_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.Missed() ? 1 : 0;
+}
