@@ -27,8 +27,13 @@ bool AcceptsFontRegistration();
 // throws ProgramExit (platform/program_exit.h).
 void Pump();
 
-// A poll found nothing new: wait briefly (a real window wakes on its next event).
-void IdleWait();
+// A poll found nothing new: wait at most this long (a real window wakes at once on its
+// next event).
+void IdleWait(int64_t maxMicros);
+
+// How long a keyboard or mouse poll that found nothing may rest: long enough to spare
+// the processor, short enough that a loop of polls stays lively.
+constexpr int64_t InputIdleMicros = 4000;
 
 // Monotonic time in microseconds, and the local time of day in microseconds since
 // midnight as read once at start.

@@ -26,8 +26,8 @@ void GetTimeOfDay(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& 
     minute = static_cast<uint16_t>(centis / 6000 % 60);
     hour = static_cast<uint16_t>(centis / 360'000);
     // A busy wait on the clock reads it in a tight loop; a reading that brings no new
-    // hundredth lets the machine rest instead of burning a core.
-    if (centis == lastCentis) backend::IdleWait();
+    // hundredth rests until the next one is due instead of burning a core.
+    if (centis == lastCentis) backend::IdleWait(10'000 - micros % 10'000);
     lastCentis = centis;
 }
 

@@ -7,7 +7,7 @@ namespace services {
 bool KeyAvailable() {
     backend::Pump();
     if (!keybuffer::Empty()) return true;
-    backend::IdleWait();
+    backend::IdleWait(backend::InputIdleMicros);
     return false;
 }
 
@@ -15,7 +15,7 @@ uint8_t ReadKeyCode() {
     for (;;) {
         backend::Pump();
         if (!keybuffer::Empty()) return keybuffer::Pop();
-        backend::IdleWait();
+        backend::IdleWait(backend::InputIdleMicros);
     }
 }
 

@@ -154,7 +154,9 @@ void Pump() {
     }
 }
 
-void IdleWait() { run.now += options.idleQuantum; }
+// Virtual time moves by the set quantum, whatever the caller would accept, so tests
+// control the clock's grain.
+void IdleWait(int64_t) { run.now += options.idleQuantum; }
 
 int64_t MonotonicMicros() {
     run.now += options.clockQuantum;

@@ -15,6 +15,9 @@ constexpr int BufferFrames = 512;
 
 SDL_AudioDeviceID device = 0;
 std::unique_ptr<synth::SquareWave> wave;
+// The speaker's state, kept also while no device is open, so a tone started before the
+// device opens sounds once it does.
+uint16_t divisor = 0;
 
 void SDLCALL Fill(void* userdata, Uint8* stream, int len) {
     static_cast<synth::SquareWave*>(userdata)->Render(reinterpret_cast<float*>(stream),
@@ -42,6 +45,7 @@ void OpenSpeaker() {
         return;
     }
     wave = std::move(oscillator);
+    if (divisor != 0) wave->SetDivisor(divisor);
     SDL_PauseAudioDevice(device, 0);
 }
 
@@ -50,14 +54,17 @@ void CloseSpeaker() {
     SDL_CloseAudioDevice(device);
     device = 0;
     wave.reset();
+    divisor = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SpeakerDivisor(uint16_t divisor) {
-    if (wave) wave->SetDivisor(divisor);
+void SpeakerDivisor(uint16_t tone) {
+    divisor = tone;
+    if (wave) wave->SetDivisor(tone);
 }
 
 void SpeakerSilence() {
+    divisor = 0;
     if (wave) wave->Silence();
 }
 

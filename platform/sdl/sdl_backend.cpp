@@ -1,6 +1,7 @@
 // The backend of the real program: an SDL2 window, keyboard, mouse and audio device.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int64_t PumpIntervalMicros = 1000;
-constexpr int IdleWaitMillis = 2;
 
 struct State {
     sdl::KeyTranslator keys;
@@ -33,6 +33,7 @@ struct State {
     uint64_t presentedGeneration = 0;
     sdl::CursorSpot presentedCursor{false, 0, 0};
     bool closing = false;  // the window was closed: the program is ending, pump no more
+    bool speakerPending = false;  // the audio device opens once the first frame shows
 };
 
 State state;
@@ -116,6 +117,11 @@ void PresentIfDue(int64_t now) {
     state.lastPresent = now;
     state.presentedGeneration = generation;
     state.presentedCursor = cursor;
+    if (state.speakerPending) {
+        // Connecting to the sound server takes a while; the window shows first.
+        state.speakerPending = false;
+        sdl::OpenSpeaker();
+    }
 }
 
 }  // namespace
@@ -130,7 +136,7 @@ void Start() {
 
 bool OpenDisplay() {
     if (!sdl::OpenWindow()) return false;
-    sdl::OpenSpeaker();
+    state.speakerPending = true;
     state.redraw = true;
     return true;
 }
@@ -157,12 +163,14 @@ void Pump() {
     PresentIfDue(now);
 }
 
-void IdleWait() {
+void IdleWait(int64_t maxMicros) {
     if (!sdl::WindowOpen()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(maxMicros, 1000)));
         return;
     }
-    if (SDL_WaitEventTimeout(nullptr, IdleWaitMillis) == 1) state.eventWaiting = true;
+    // SDL waits in whole milliseconds: round down, but wait at least one.
+    const int millis = static_cast<int>(std::max<int64_t>(1, maxMicros / 1000));
+    if (SDL_WaitEventTimeout(nullptr, millis) == 1) state.eventWaiting = true;
 }
 
 void SpeakerTone(uint16_t, uint16_t divisor) { sdl::SpeakerDivisor(divisor); }

@@ -1,8 +1,9 @@
 // Renders, on the headless machine, the screens that the real-window scenarios expect,
 // as binary PPM files: the window must show exactly these pixels (cursor aside).
 //
-//   window_reference OUTDIR   writes OUTDIR/start.ppm, OUTDIR/message.ppm, OUTDIR/played.ppm
+//   window_reference OUTDIR   makes OUTDIR and writes start.ppm, message.ppm and played.ppm
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
     bool ok = Render({}, {}, Centis(30), Centis(40), dir + "/start.ppm");
     // Halfway through the half-second message about a file that cannot be opened.
     ok = Render({dir + "/no-such-tune.zel"}, {}, Centis(25), Centis(100), dir + "/message.ppm") && ok;

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Measures the built program in a private X server against its targets: CPU while idle,
+CPU during playback, and the time from start to the first frame of the main screen.
+
+    probe.py --program build/tonquill --reference-tool build/tests/window/window_reference
+
+Exit code 0 when every figure meets its target, 1 otherwise.
+"""
+
+import argparse
+import os
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from window_session import Failure, Session, differences, missing_tools, read_ppm, tones
+
+TICKS = os.sysconf("SC_CLK_TCK")
+WINDOW_SECONDS = 10.0
+START_RUNS = 5
+IDLE_TARGET, PLAYBACK_TARGET, FIRST_FRAME_TARGET = 3.0, 5.0, 0.200
+# The targets hold for SDL's software renderer under Xvfb, drawing straight into the
+# window's surface; left to itself SDL picks Mesa's software OpenGL there, which loads
+# LLVM and costs far more to start.
+MEASURED_WITH = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
+
+
+def cpu_seconds(pid):
+    """User and system time of all the process's threads so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def cpu_shares(session, seconds):
+    """Per cent of one core used by the program and by the X server over `seconds`."""
+    pids = (session.app.pid, session.xvfb.pid)
+    used, began = [cpu_seconds(p) for p in pids], time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - began
+    return [100.0 * (cpu_seconds(p) - u) / elapsed for p, u in zip(pids, used)]
+
+
+def first_frame(program, start_screen):
+    """Seconds from starting the program to a screenshot that shows the whole main screen."""
+    with Session(program) as session:
+        session.start_program(MEASURED_WITH)
+        session.find_window(interval=0.001)
+        while True:
+            shot = session.screenshot()
+            seen = time.monotonic()
+            if not differences(shot, start_screen, session.cursor_mask(shot)):
+                return seen - session.started
+            if seen - session.started > 10:
+                raise Failure("the main screen did not show within 10 s")
+
+
+def idle_cpu(program, start_screen):
+    with Session(program) as session:
+        session.start_program(MEASURED_WITH)
+        session.find_window()
+        session.wait_for_screen(start_screen, 10, "the main screen")
+        time.sleep(1.0)
+        return cpu_shares(session, WINDOW_SECONDS)
+
+
+def playback_cpu(program):
+    notes = 21  # half a second each, 3 hundredths apart: a little over 11 s
+    tune = b"Zel_v2" + b"".join(struct.pack("<HH", 50, 130 + 10 * (k % 12)) for k in range(notes))
+    with Session(program) as session:
+        path = os.path.join(session.dir, "probe.zel")
+        with open(path, "wb") as f:
+            f.write(tune)
+        session.args = [path]
+        session.start_program(MEASURED_WITH)
+        session.find_window()
+        time.sleep(1.0)
+        session.focus()
+        mark = session.capture.mark()
+        session.xdotool("key", "alt+p")
+        shares = cpu_shares(session, WINDOW_SECONDS)
+        heard, _ = tones(session.capture.samples(mark))
+        if len(heard) < notes - 3 or heard[-1][1] < WINDOW_SECONDS - 0.5:
+            raise Failure(f"playback did not last the measurement: {len(heard)} tones, the last ending "
+                          f"{heard[-1][1] if heard else 0:.1f} s after Alt+P")
+        return shares
+
+
+def verdict(ok):
+    return "ok" if ok else "OVER TARGET"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--reference-tool", required=True)
+    opts = parser.parse_args()
+    # A timeout's SIGTERM unwinds through the session, which ends what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    missing = missing_tools()
+    if missing:
+        print(f"real-window probe skipped: {', '.join(missing)} not installed")
+        return 0
+    with tempfile.TemporaryDirectory() as refs:
+        subprocess.run([opts.reference_tool, refs], check=True)
+        start_screen = read_ppm(os.path.join(refs, "start.ppm"))
+    try:
+        starts = [first_frame(opts.program, start_screen) for _ in range(START_RUNS)]
+        idle, idle_xvfb = idle_cpu(opts.program, start_screen)
+        playback, playback_xvfb = playback_cpu(opts.program)
+    except Failure as failure:
+        print(f"real-window probe failed: {failure}")
+        return 1
+    # Judged on the median, as the benchmarks are; the worst run is shown beside it.
+    ok = [statistics.median(starts) <= FIRST_FRAME_TARGET, idle <= IDLE_TARGET, playback <= PLAYBACK_TARGET]
+    print(f"start to first frame: median {1000 * statistics.median(starts):.0f} ms, worst "
+          f"{1000 * max(starts):.0f} ms of {START_RUNS} runs (target <= {1000 * FIRST_FRAME_TARGET:.0f} ms)"
+          f"  {verdict(ok[0])}")
+    print(f"CPU while idle: {idle:.1f} % of one core over {WINDOW_SECONDS:.0f} s "
+          f"(target <= {IDLE_TARGET:.0f} %)  {verdict(ok[1])}; Xvfb meanwhile {idle_xvfb:.1f} %")
+    print(f"CPU during playback: {playback:.1f} % of one core over {WINDOW_SECONDS:.0f} s "
+          f"(target <= {PLAYBACK_TARGET:.0f} %)  {verdict(ok[2])}; Xvfb meanwhile {playback_xvfb:.1f} %")
+    return 0 if all(ok) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The real program's CPU use (idle and during playback) and its start-up time, measured
+# in a private X server against their targets.   tests/window/probe.sh BUILD_DIR
+set -euo pipefail
+build=${1:-build}
+here=$(dirname "$0")
+exec python3 "$here/probe.py" --program "$build/tonquill" \
+  --reference-tool "$build/tests/window/window_reference"

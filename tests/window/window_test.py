@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""Runs the built program in a private X server and sound server, one scenario per call:
+
+    window_test.py SCENARIO --program build/tonquill --reference DIR --send-close PATH
+
+Exit code 0 when the scenario saw what it expected, 1 with the reason otherwise, and 77
+(skipped) when the X or sound tools are not installed. The reference pictures come from
+window_reference, which renders the same screens on the headless machine.
+"""
+
+import argparse
+import os
+import signal
+import struct
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+from window_session import (Failure, Session, differences, describe, describe_tones, missing_tools,
+                            read_ppm, tones)
+
+PITCH_TOLERANCE = 0.01
+# A played note lasts its recorded gap to the hundredth twice over (the gap is counted in
+# hundredths, and so is the wait that plays it); a tone starts and stops only at the
+# boundary of an audio buffer of 512 frames.
+TIMING_TOLERANCE = 0.02 + 512 / 48000
+BLUE, RED, GREY, YELLOW = (0, 0, 170), (170, 0, 0), (170, 170, 170), (255, 255, 85)
+
+
+def expect_pitch(seen_hz, hz, what):
+    if abs(seen_hz - hz) > PITCH_TOLERANCE * hz:
+        raise Failure(f"{what}: expected {hz} Hz within 1 %, heard {seen_hz:.2f} Hz")
+
+
+def listen(session, since, what):
+    """The tones captured since sample `since`, reported with any dropouts."""
+    found, dropouts = tones(session.capture.samples(since))
+    print(f"  {what}: {describe_tones(found)}")
+    if dropouts:
+        print(f"  note: the sound server ran dry {len(dropouts)} times: "
+              + ", ".join(f"{1000 * length:.1f} ms at {at:.3f} s" for at, length in dropouts))
+    return found
+
+
+def caption_lit(shot):
+    return any(shot.pixel(x, y) == YELLOW for y in range(40, 59) for x in range(150, 206))
+
+
+def start(session, screen):
+    session.start_program()
+    session.find_window()
+    shot = session.wait_for_screen(screen, 10, "the main screen")
+    session.focus()
+    return shot
+
+
+def quit_with_escape(session):
+    session.xdotool("key", "Escape")
+    code = session.wait_exit(5)
+    if code != 0:
+        raise Failure(f"Escape should end the program with exit code 0; got "
+                      f"{'no exit within 5 s' if code is None else code}")
+
+
+# Scenarios ----------------------------------------------------------------------------
+
+def scenario_start(session, refs):
+    """The window shows exactly the main screen at scale 1, with the arrow on the pointer."""
+    shot = start(session, refs["start"])
+    print(f"  window {shot.width}x{shot.height} at {shot.origin}, "
+          f"main screen after {time.monotonic() - session.started:.2f} s")
+    if (shot.width, shot.height) != (640, 480):
+        raise Failure(f"a 1024x768 desktop fits scale 1: expected a 640x480 window, got {shot.width}x{shot.height}")
+    # Over the grey faces of piano keys, where an arrow of any colour but grey stands out.
+    for x, y in ((120, 190), (250, 210), (490, 230)):
+        session.xdotool("mousemove", "--window", session.window, x, y)
+        deadline = time.monotonic() + 5
+        while True:
+            shot = session.screenshot()
+            px, py = session.pointer(shot)
+            diff = differences(shot, refs["start"], session.cursor_mask(shot))
+            tip_drawn = shot.pixel(x, y) != refs["start"].pixel(x, y)
+            if (px, py) == (x, y) and not diff and tip_drawn:
+                break
+            if time.monotonic() > deadline:
+                session.keep(shot, "seen")
+                if (px, py) != (x, y):
+                    raise Failure(f"the pointer did not move to ({x}, {y}); it is at ({px}, {py})")
+                if diff:
+                    raise Failure(f"with the pointer at ({x}, {y}), the screen away from the cursor "
+                                  f"is not the main screen: {describe(diff, shot, refs['start'])}")
+                raise Failure(f"no cursor tip at the pointer ({x}, {y}): the pixel there is "
+                              f"{shot.pixel(x, y)}, the main screen's own colour")
+            time.sleep(0.02)
+    quit_with_escape(session)
+
+
+def scenario_keys_pitch(session, refs):
+    """W, 1 and space: 112 Hz, then 130 Hz with no gap, then silence."""
+    start(session, refs["start"])
+    mark = session.capture.mark()
+    session.xdotool("key", "w", "sleep", "0.6", "key", "1", "sleep", "0.6", "key", "space")
+    session.capture.wait_for_silence(mark, 0.5, 5)
+    found = listen(session, mark, "heard")
+    if len(found) != 2:
+        raise Failure(f"expected 112 Hz (W), then 130 Hz (1), then silence; heard {describe_tones(found)}")
+    (a0, a1, w_hz), (b0, b1, one_hz) = found
+    expect_pitch(w_hz, 112, "W")
+    expect_pitch(one_hz, 130, "1")
+    for key, length in (("W", a1 - a0), ("1", b1 - b0)):
+        if not 0.5 <= length <= 0.7:
+            raise Failure(f"{key} was held 0.6 s until the next key; its tone lasted {length:.3f} s")
+    if b0 - a1 > 0.005:
+        raise Failure(f"the pitch should change without a gap; there were {1000 * (b0 - a1):.1f} ms of silence")
+    quit_with_escape(session)
+
+
+def scenario_record_play(session, refs):
+    """A take of four notes at known gaps, played back: each tone lasts its gap."""
+    start(session, refs["start"])
+    gaps = (0.5, 0.4, 0.6, 0.3)  # before W, E, 1 and 2: what each note lasts in playback
+    # One xdotool call keeps the gaps to a few ms; --delay 0 drops its 12 ms per key.
+    take = ["key", "--delay", "0", "alt+r"]
+    for gap, key in zip(gaps, "we12"):
+        take += ["sleep", gap, "key", "--delay", "0", key]
+    session.xdotool(*take, "sleep", "0.5", "key", "alt+s")
+    session.capture.wait_for_silence(0, 0.2, 5)
+    mark = session.capture.mark()
+    session.xdotool("key", "alt+p")
+    session.capture.wait_for_sound(mark, 5)
+    # The notes are 3 hundredths apart; after the last one, the stop flashes for 20.
+    session.capture.wait_for_silence(mark, 0.15, 10)
+    shot = session.wait_for_screen(refs["played"], 5, "the screen after playback")
+    found = listen(session, mark, "playback")
+    expected = list(zip((112, 122, 130, 147), gaps))
+    if len(found) != len(expected):
+        raise Failure(f"playback should sound 112, 122, 130 and 147 Hz for {gaps} s; "
+                      f"heard {describe_tones(found)}")
+    for (t0, t1, hz), (want_hz, gap) in zip(found, expected):
+        expect_pitch(hz, want_hz, f"note {want_hz} Hz in playback")
+        if abs((t1 - t0) - gap) > TIMING_TOLERANCE:
+            raise Failure(f"the {want_hz} Hz note was recorded {gap:.2f} s before the next key, so it "
+                          f"should play for {gap:.2f} s within {TIMING_TOLERANCE:.3f} s; it played "
+                          f"{t1 - t0:.3f} s")
+    # Five events (a rest, then four notes): the extent repaint covers x 401..402.
+    for x in range(400, 405):
+        for y in range(443, 451):
+            want = BLUE if 401 <= x <= 402 and 444 <= y <= 449 else GREY
+            if shot.pixel(x, y) != want:
+                raise Failure(f"fill bar at ({x}, {y}): expected {want}, seen {shot.pixel(x, y)}")
+    quit_with_escape(session)
+
+
+def scenario_mouse_save(session, refs):
+    """A click on piano key 5 while recording sounds 147 Hz; SAVE AS writes the tune file."""
+    start(session, refs["start"])
+    wid = session.window
+    mark = session.capture.mark()
+    session.xdotool("mousemove", "--window", wid, 226, 230, "key", "alt+r", "sleep", "0.5",
+                    "mousedown", "1", "sleep", "0.4", "mouseup", "1", "sleep", "0.5", "key", "alt+s")
+    session.capture.wait_for_silence(mark, 0.3, 5)
+    found = listen(session, mark, "heard")
+    if len(found) != 1:
+        raise Failure(f"a click on piano key 5 should sound one 147 Hz tone from release to Alt+S's "
+                      f"stop; heard {describe_tones(found)}")
+    t0, t1, hz = found[0]
+    expect_pitch(hz, 147, "piano key 5 clicked")
+    # Released 0.5 s before Alt+S, whose stop button flashes 0.2 s before the speaker stops.
+    if not 0.6 <= t1 - t0 <= 0.8:
+        raise Failure(f"the clicked note should last 0.7 s, until Alt+S's stop; it lasted {t1 - t0:.3f} s")
+
+    session.xdotool("mousemove", "--window", wid, 170, 40, "click", "1")
+    deadline = time.monotonic() + 5
+    while not caption_lit(session.screenshot()):  # SAVE AS in yellow: the name entry is on
+        if time.monotonic() > deadline:
+            raise Failure("after a click on SAVE AS its caption did not turn yellow within 5 s")
+        time.sleep(0.02)
+    session.xdotool("type", "--delay", "40", "saved.zel")
+    # Escape waits in the keyboard buffer until the save is done.
+    session.xdotool("key", "Return")
+    quit_with_escape(session)
+
+    path = os.path.join(session.dir, "saved.zel")
+    if not os.path.exists(path):
+        raise Failure(f"SAVE AS with the name saved.zel wrote no file; the directory holds {os.listdir(session.dir)}")
+    with open(path, "rb") as f:
+        data = f.read()
+    print(f"  saved {len(data)} bytes: {data.hex(' ')}")
+    # Alt+R's rest, the press's rest, key 5 on release, then the free slot.
+    if data[:6] != b"Zel_v2":
+        raise Failure(f"the file should begin with Zel_v2; it begins with {data[:6]!r}")
+    if len(data) != 6 + 4 * 4:
+        raise Failure(f"three events make NoteCount 3 and 4 records, 22 bytes; the file has {len(data)}")
+    records = [struct.unpack_from("<HH", data, 6 + 4 * k) for k in range(4)]
+    if [f for _, f in records] != [0, 0, 147, 0]:
+        raise Failure(f"frequencies should be 0, 0, 147, 0; they are {[f for _, f in records]}")
+    delays = [d for d, _ in records]
+    if delays[0] != 0 or delays[3] != 0 or abs(delays[1] - 50) > 3 or abs(delays[2] - 40) > 3:
+        raise Failure(f"delays should be 0, about 50 (Alt+R to press), about 40 (the press held), 0; "
+                      f"they are {delays}")
+
+
+def scenario_missing_file(session, refs):
+    """A missing file on the command line: the message box for half a second, then the piano."""
+    session.args = ["no-such-tune.zel"]
+    session.start_program()
+    session.find_window(interval=0.005)
+    mapped = time.monotonic()
+    seen = last = None
+    while True:
+        shot = session.screenshot()
+        now = time.monotonic()
+        if not differences(shot, refs["message"], session.cursor_mask(shot)):
+            seen = seen or now
+            last = now
+        elif seen is not None:
+            break
+        if seen is None and now - mapped > 1.0:
+            session.keep(shot, "seen")
+            session.keep(refs["message"], "expected")
+            red = shot.pixel(300, 205) == RED
+            diff = differences(shot, refs["message"], session.cursor_mask(shot))
+            raise Failure(f"'File NOT Found !' not shown within 1 s of the window appearing "
+                          f"({'a red box shows, but ' if red else 'no red box; '}"
+                          f"{describe(diff, shot, refs['message'])})")
+        if seen is not None and now - seen > 3.0:
+            raise Failure("the message box was still there 3 s after it appeared; it should last 0.5 s")
+        time.sleep(0.005)
+    print(f"  message seen {seen - mapped:.3f} s after the window appeared, last seen "
+          f"{last - seen:.3f} s later")
+    session.wait_for_screen(refs["start"], 2, "the main screen after the message")
+    quit_with_escape(session)
+
+
+def scenario_quit(how):
+    def run(session, refs):
+        start(session, refs["start"])
+        began = time.monotonic()
+        if how == "escape":
+            session.xdotool("key", "Escape")
+        else:
+            session.xdotool("mousemove", "--window", session.window, 629, 8, "click", "1")
+        expect_end(session, began, how.replace("_", " "))
+    run.__doc__ = f"Ending the program by {how.replace('_', ' ')}."
+    return run
+
+
+def scenario_quit_window_close(session, refs):
+    """Closing the window in the middle of playback ends the program at once."""
+    # Two records, so that loading draws nothing: a rest, then 220 Hz for 3 s.
+    with open(os.path.join(session.dir, "long.zel"), "wb") as f:
+        f.write(b"Zel_v2" + struct.pack("<HHHH", 0, 0, 300, 220))
+    session.args = ["long.zel"]
+    start(session, refs["start"])
+    mark = session.capture.mark()
+    session.xdotool("key", "alt+p")
+    deadline = time.monotonic() + 5
+    while not any(b - a > 0.3 for a, b, _ in tones(session.capture.samples(mark))[0]):
+        if time.monotonic() > deadline:
+            raise Failure("Alt+P on the loaded tune did not start its 3-second note")
+        time.sleep(0.05)
+    began = time.monotonic()
+    subprocess.run([refs["send_close"], session.window], env=session.env, check=True, timeout=10)
+    expect_end(session, began, "closing the window during playback")
+
+
+def expect_end(session, began, what):
+    code = session.wait_exit(5)
+    if code is None:
+        raise Failure(f"the program was still running 5 s after {what}")
+    print(f"  ended {time.monotonic() - began:.2f} s after {what}, exit code {code}")
+    if code != 0:
+        raise Failure(f"{what} should end the program with exit code 0; got {code}")
+    if time.monotonic() - began > 2:
+        raise Failure(f"{what} should end the program at once; it took {time.monotonic() - began:.1f} s")
+
+
+SCENARIOS = {
+    "start": scenario_start,
+    "keys_pitch": scenario_keys_pitch,
+    "record_play": scenario_record_play,
+    "mouse_save": scenario_mouse_save,
+    "missing_file": scenario_missing_file,
+    "quit_escape": scenario_quit("escape"),
+    "quit_close_box": scenario_quit("close_box"),
+    "quit_window_close": scenario_quit_window_close,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--reference", required=True, help="directory of window_reference's pictures")
+    parser.add_argument("--send-close", required=True)
+    parser.add_argument("--keep", help="directory for screenshots of a failure")
+    opts = parser.parse_args()
+    # A timeout's SIGTERM unwinds through the session, which ends what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    missing = missing_tools()
+    if missing:
+        print(f"SKIPPED: {', '.join(missing)} not installed (scripts/install-deps.sh installs them)")
+        return 77
+    refs = {name: read_ppm(os.path.join(opts.reference, name + ".ppm")) for name in ("start", "message", "played")}
+    refs["send_close"] = opts.send_close
+    scenario = SCENARIOS[opts.scenario]
+    print(f"{opts.scenario}: {scenario.__doc__}")
+    keep = os.path.join(opts.keep, opts.scenario) if opts.keep else None
+    began = time.monotonic()
+    session = Session(opts.program, keep_dir=keep)
+    try:
+        with session:
+            scenario(session, refs)
+    except Failure as failure:
+        print(f"FAIL {opts.scenario}: {failure}")
+        if session.app is not None:
+            print(f"  the program wrote: {session.program_output()!r}")
+        return 1
+    print(f"PASS {opts.scenario} in {time.monotonic() - began:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
