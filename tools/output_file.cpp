@@ -16,28 +16,12 @@ namespace {
 
 constexpr int NewFileAttempts = 100;
 
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Through a symbolic link the file linked to is replaced, so that the link stays.
-std::string TargetOf(const std::string& name) {
-    struct stat st;
-    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-    char* resolved = realpath(name.c_str(), nullptr);
-    if (resolved == nullptr) return name;
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
-}
-
 }  // namespace
 
 std::string OutputObstacle(const std::string& name) {
     if (name.empty()) return "no file name";
     if (name.find('\0') != std::string::npos) return "the name holds a NUL byte";
-    const std::string target = TargetOf(name);
+    const std::string target = SaveTarget(name);
     struct stat st;
     if (stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return "is a directory";
@@ -74,7 +58,7 @@ bool PendingFile::Open(const std::string& name, std::string& problem) {
         problem = OutputObstacle(name);
         return false;
     }
-    target_ = TargetOf(name);
+    target_ = SaveTarget(name);
     struct stat old;
     const bool exists = stat(target_.c_str(), &old) == 0;
     if (exists && (!S_ISREG(old.st_mode) || access(target_.c_str(), W_OK) != 0)) {

@@ -25,23 +25,6 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
-// The file a save replaces. Through a symbolic link it is the file linked to, so that
-// the link itself stays; a link to nothing is replaced like a missing file.
-std::string SaveTarget(const std::string& name) {
-    struct stat st;
-    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-    char* resolved = realpath(name.c_str(), nullptr);
-    if (resolved == nullptr) return name;
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
-}
-
-// The directory part of a path, with its slash; empty for the current directory.
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // Creates a new file of our own in the directory of `target`: its descriptor, with its
 // name in `temp`, or -1.
@@ -66,6 +49,21 @@ void SyncDirectory(const std::string& target) {
 }
 
 }  // namespace
+
+std::string SaveTarget(const std::string& name) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    char* resolved = realpath(name.c_str(), nullptr);
+    if (resolved == nullptr) return name;
+    std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 long ReadFileStart(const std::string& name, std::span<uint8_t> buffer) {
     struct stat st;
