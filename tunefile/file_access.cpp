@@ -25,7 +25,6 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
-
 // Creates a new file of our own in the directory of `target`: its descriptor, with its
 // name in `temp`, or -1.
 int CreateBeside(const std::string& target, std::string& temp) {
