@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/target_reporter.h"
 #include "tools/audio_export.h"
 #include "tools/export_command.h"
 #include "tools/recorder_run.h"
@@ -126,43 +127,6 @@ void BM_RenderPlayback(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPlayback)->Unit(benchmark::kMillisecond);
 
-// The console table, plus a verdict for each judged benchmark: of the single run, or of
-// the median when runs are repeated.
-class TargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool judged = run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1;
-            if (!judged || run.counters.find("target_x") == run.counters.end()) continue;
-            const auto found = run.counters.find("x_realtime");
-            if (run.error_occurred || found == run.counters.end()) {
-                missed_ = true;
-                continue;
-            }
-            const double factor = found->second.value;
-            const bool met = factor >= TargetRealTime;
-            char verdict[200];
-            std::snprintf(verdict, sizeof verdict, "%s: a %.1f s tune exported %.0fx faster than it plays, target %.0fx: %s\n",
-                          run.benchmark_name().c_str(), Tune().playingSeconds, factor, TargetRealTime,
-                          met ? "met" : "MISSED");
-            GetOutputStream() << verdict;
-            if (!met) missed_ = true;
-        }
-    }
-    bool Missed() const { return missed_; }
-
-private:
-    bool missed_ = false;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    TargetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.Missed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return bench::RunJudgedBenchmarks(argc, argv); }

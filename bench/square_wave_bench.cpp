@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/target_reporter.h"
 #include "platform/square_wave.h"
 
 namespace {
@@ -30,43 +31,6 @@ void BM_RenderTone(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderTone)->Unit(benchmark::kMicrosecond);
 
-// The console table, plus a verdict on the real-time factor: of the single run, or of the
-// median when the runs are repeated (a spread or a lone noisy repetition says nothing).
-class TargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool judged = run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
-                                                                  : run.repetitions <= 1;
-            if (!judged) continue;
-            if (run.error_occurred) {
-                missed_ = true;
-                continue;
-            }
-            const auto found = run.counters.find("x_realtime");
-            if (found == run.counters.end()) continue;
-            const double factor = found->second.value;
-            const bool met = factor >= TargetRealTime;
-            std::printf("%s: %.0fx real time, target %.0fx: %s\n",
-                        run.benchmark_name().c_str(), factor, TargetRealTime,
-                        met ? "met" : "MISSED");
-            if (!met) missed_ = true;
-        }
-    }
-    bool Missed() const { return missed_; }
-
-private:
-    bool missed_ = false;
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    TargetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.Missed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return bench::RunJudgedBenchmarks(argc, argv); }
