@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config make
   libsdl2-dev libpng-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang
+  clang libclang-rt-dev
   xvfb xdotool x11-apps x11-utils libx11-dev pulseaudio pulseaudio-utils
   python3 python3-mido
 )
