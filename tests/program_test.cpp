@@ -53,7 +53,8 @@ TEST_F(ProgramTest, StartUpFailuresWriteTheirConsoleLineAndEndWithCodeOne) {
         EXPECT_EQ(session::RunProgram(), 1) << c.name;
         const std::string out = headless::ConsoleOutput();
         if (c.consoleStart.empty()) {
-            EXPECT_EQ(out, "") << c.name;
+            EXPECT_EQ(out, "") << c.name << ": the program itself writes nothing";
+            EXPECT_NE(headless::BackendReport(), "") << c.name << ": the machine says why";
         } else {
             ASSERT_EQ(out.rfind(c.consoleStart, 0), 0u) << c.name << ": " << out;
             EXPECT_GT(out.size(), c.consoleStart.size() + 1) << c.name << ": the library's message follows";
