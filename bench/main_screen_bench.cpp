@@ -1,6 +1,7 @@
 // Drawing the whole main screen, against its target of 2 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench/target_reporter.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "screen/main_screen.h"
@@ -27,4 +28,4 @@ BENCHMARK(BM_DrawMainScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunJudgedBenchmarks(argc, argv); }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bench/target_reporter.h"
 #include "platform/framebuffer.h"
 #include "platform/sdl/frame.h"
 
@@ -20,9 +21,10 @@ void BM_ComposeFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["target_ms"] = 0.3;
 }
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunJudgedBenchmarks(argc, argv); }
