@@ -127,8 +127,13 @@ struct Layout {
                 const uint8_t p = headless::Pixel(x, y);
                 if (colours[y * W + x] & (1u << p)) continue;
                 auto& [count, first] = wrong[places[y * W + x]];
-                if (count++ == 0)
-                    first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(p);
+                if (count++ == 0) {
+                    // A stream rather than a chain of string additions: GCC 12 at -O3 takes
+                    // the inlined additions for an overlapping copy (-Wrestrict).
+                    std::ostringstream at;
+                    at << "(" << x << "," << y << ") is " << static_cast<int>(p);
+                    first = at.str();
+                }
             }
         }
         std::ostringstream out;
