@@ -23,12 +23,15 @@ bool AcceptsDriverRegistration();
 bool AcceptsFontRegistration();
 
 // Handles whatever the window or test script has pending: key bytes go to the key
-// buffer, mouse state is updated, a changed screen is presented. Closing the window
-// throws ProgramExit (platform/program_exit.h).
+// buffer, mouse state is updated. Closing the window throws ProgramExit
+// (platform/program_exit.h).
+void Poll();
+// Poll, then present a changed screen when one is due. Calls on the way from a key to
+// its tone only Poll, so nothing is presented before the tone starts.
 void Pump();
 
 // A poll found nothing new: wait at most this long (a real window wakes at once on its
-// next event).
+// next event, and does not wait at all when input arrived since the last wait).
 void IdleWait(int64_t maxMicros);
 
 // How long a keyboard or mouse poll that found nothing may rest: long enough to spare

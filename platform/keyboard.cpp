@@ -4,17 +4,21 @@
 
 namespace services {
 
+// A waiting key goes straight to the program; the screen is presented only by a poll
+// that finds none. It never waits: playback asks after every slot, and a rest here would
+// lengthen the slot. The main loop rests in its mouse poll.
 bool KeyAvailable() {
-    backend::Pump();
+    backend::Poll();
     if (!keybuffer::Empty()) return true;
-    backend::IdleWait(backend::InputIdleMicros);
+    backend::Pump();
     return false;
 }
 
 uint8_t ReadKeyCode() {
     for (;;) {
-        backend::Pump();
+        backend::Poll();
         if (!keybuffer::Empty()) return keybuffer::Pop();
+        backend::Pump();
         backend::IdleWait(backend::InputIdleMicros);
     }
 }

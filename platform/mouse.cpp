@@ -29,8 +29,13 @@ void ResetMouse() {
 
 bool MouseCursorVisible() { return cursorLevel == VisibleLevel; }
 
+// Showing and hiding the cursor lie on the way from a key to its tone (the pressed key is
+// drawn first): they only poll. Reading the mouse presents, so the arrow follows it.
 void MouseCall(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
-    backend::Pump();
+    if (ax == 3)
+        backend::Pump();
+    else
+        backend::Poll();
     switch (ax) {
         case 1: Show(); break;
         case 2: Hide(); break;

@@ -4,14 +4,15 @@
 
 namespace services {
 
+// The speaker changes first: a present, however slow, comes after the tone.
 void SpeakerOn(uint16_t hz) {
-    backend::Pump();
     backend::SpeakerTone(hz, synth::DivisorForHz(hz));
+    backend::Pump();
 }
 
 void SpeakerOff() {
-    backend::Pump();
     backend::SpeakerSilent();
+    backend::Pump();
 }
 
 }  // namespace services

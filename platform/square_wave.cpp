@@ -60,20 +60,13 @@ SquareWave::SquareWave(int sampleRate)
     a2_ = (1.0 - alpha) / a0;
 }
 
-void SquareWave::SetDivisor(uint16_t divisor) {
-    command_.store(divisor == 0 ? 65536u : divisor, std::memory_order_relaxed);
-}
+void SquareWave::SetDivisor(uint16_t divisor) { Apply(divisor == 0 ? 65536u : divisor); }
 
-void SquareWave::Silence() { command_.store(0, std::memory_order_relaxed); }
+void SquareWave::Silence() { Apply(0); }
 
 int SquareWave::SampleRate() const { return sampleRate_; }
 
-// The command word is the whole message (no other data rides on it), so relaxed ordering
-// is enough.
-void SquareWave::TakeCommand() {
-    const uint32_t command = command_.load(std::memory_order_relaxed);
-    if (command == seenCommand_) return;
-    seenCommand_ = command;
+void SquareWave::Apply(uint32_t command) {
     const double increment = command == 0 ? 0.0 : TimerHz / command / sampleRate_;
     if (command == 0 || increment > MaxPitchRatio) {
         // The phase and pitch carry on through the fade-out.
@@ -89,7 +82,6 @@ void SquareWave::TakeCommand() {
 // coefficients and flags from memory every sample, which halves the speed.
 void SquareWave::Render(float* out, int frames) {
     if (frames <= 0) return;
-    TakeCommand();
     double phase = phase_;
     const double dt = increment_;
     int rampPos = rampPos_;

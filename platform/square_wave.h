@@ -2,7 +2,6 @@
 // gives, softened the way a small speaker cone softens it.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace synth {
@@ -25,11 +24,9 @@ double HzForDivisor(uint16_t divisor);
 // without aliasing, and the real tones there are ultrasonic, so they are silent: the
 // oscillator fades out at the last audible pitch, as for Silence().
 //
-// Threads: SetDivisor() and Silence() may be called from any thread while one audio
-// thread calls Render(). They store one lock-free atomic word; Render() loads it once at
-// the start of each block, so a change takes effect at the next block boundary (one block
-// of latency) and only the newest state between two blocks counts. Everything else
-// belongs to Render().
+// One thread owns an oscillator: a change takes effect at the next sample Render() draws.
+// Changes that come from another thread, each at its own moment, go through a
+// SpeakerTimeline (platform/speaker_timeline.h), which places them on their samples.
 class SquareWave {
 public:
     explicit SquareWave(int sampleRate);
@@ -51,15 +48,11 @@ public:
     // Highest pitch drawn, as a fraction of the sample rate.
     static constexpr double MaxPitchRatio = 0.45;
 
+    // A change as one word: 0 is silence, otherwise the divisor (1..65536).
+    void Apply(uint32_t command);
+
 private:
-    void TakeCommand();
-
-    // 0 is silence, otherwise the divisor with 0 stored as 65536.
-    std::atomic<uint32_t> command_{0};
-    static_assert(std::atomic<uint32_t>::is_always_lock_free);
-
     int sampleRate_;
-    uint32_t seenCommand_ = 0;
 
     double phase_ = 0.0;      // 0..1 within a period; the high half is [0, 0.5)
     double increment_ = 0.0;  // period fractions per sample

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -194,6 +199,39 @@ TEST_F(TransportTest, PlayingAnEmptyTuneSaysSoAndPlaysNothing) {
     EXPECT_NE(boxAfter, 4);
     EXPECT_FALSE(recording);
     for (const session::Tone& t : TonesFrom(Centis(200))) EXPECT_EQ(t.hz, 0);
+}
+
+TEST_F(TransportTest, ADelayZeroSlotPlaysShorterThanADelayOneSlot) {
+    // Six slots of Delay 0, then six of Delay 1, alternating pitches.
+    std::string tune = "Zel_v2";
+    for (int i = 0; i < 12; ++i) {
+        const uint16_t delay = i < 6 ? 0 : 1, hz = i % 2 ? 220 : 330;
+        for (uint16_t word : {delay, hz}) {
+            tune += static_cast<char>(word & 0xFF);
+            tune += static_cast<char>(word >> 8);
+        }
+    }
+    const std::string path = ::testing::TempDir() + "tq" + std::to_string(getpid()) + "_delays.zel";
+    std::ofstream(path, std::ios::binary) << tune;
+    // A rest on the clock lasts until its next hundredth, as on the real machine.
+    headless::SetIdleAsAllowed(true);
+    headless::KeysAt(Centis(100), keys::AltP);
+    headless::KeysAt(Centis(300), keys::Escape);
+    const int code = session::RunProgram({path});
+    std::remove(path.c_str());
+    ASSERT_EQ(code, 0);
+
+    // A slot runs from the break before its tone to the end of the tone.
+    const std::vector<session::Tone> tones = TonesFrom(Centis(100));
+    std::vector<double> slots;
+    for (std::size_t i = 1; i < tones.size(); ++i)
+        if (tones[i].hz != 0 && tones[i - 1].hz == 0)
+            slots.push_back(static_cast<double>(tones[i].end - tones[i - 1].start) / Centis(1));
+    ASSERT_EQ(slots.size(), 12u);
+    const double longestZero = *std::max_element(slots.begin(), slots.begin() + 6);
+    const double shortestOne = *std::min_element(slots.begin() + 6, slots.end());
+    EXPECT_LT(longestZero, shortestOne);
+    EXPECT_LE(longestZero, 3.2);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct Options {
     int64_t startTimeOfDay = Seconds(12 * 3600);
     int64_t clockQuantum = 100;
     int64_t idleQuantum = Millis(1);
+    bool idleAsAllowed = false;
     int64_t timeLimit = Seconds(600);
     bool noDisplay = false;
     bool refuseDriver = false;
@@ -67,6 +68,7 @@ void SetTimeOfDay(int hour, int minute, int second, int hundredths) {
 }
 void SetClockQuantum(int64_t micros) { options.clockQuantum = micros; }
 void SetIdleQuantum(int64_t micros) { options.idleQuantum = micros; }
+void SetIdleAsAllowed(bool allowed) { options.idleAsAllowed = allowed; }
 void SetTimeLimit(int64_t micros) { options.timeLimit = micros; }
 void SetNoDisplay(bool none) { options.noDisplay = none; }
 void SetRefuseDriverRegistration(bool refuse) { options.refuseDriver = refuse; }
@@ -131,6 +133,8 @@ void CloseDisplay() { run.displayOpen = false; }
 bool AcceptsDriverRegistration() { return !options.refuseDriver; }
 bool AcceptsFontRegistration() { return !options.refuseFont; }
 
+void Poll() { Pump(); }
+
 void Pump() {
     if (run.now > options.timeLimit && !run.timedOut) {
         run.timedOut = true;
@@ -155,8 +159,8 @@ void Pump() {
 }
 
 // Virtual time moves by the set quantum, whatever the caller would accept, so tests
-// control the clock's grain.
-void IdleWait(int64_t) { run.now += options.idleQuantum; }
+// control the clock's grain; or, when asked, by just what the caller accepts.
+void IdleWait(int64_t maxMicros) { run.now += options.idleAsAllowed ? std::max<int64_t>(maxMicros, 1) : options.idleQuantum; }
 
 int64_t MonotonicMicros() {
     run.now += options.clockQuantum;

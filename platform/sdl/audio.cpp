@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "platform/square_wave.h"
+#include "platform/backend.h"
+#include "platform/speaker_timeline.h"
 
 namespace sdl {
 
@@ -14,14 +15,14 @@ constexpr int SampleRate = 48000;
 constexpr int BufferFrames = 512;
 
 SDL_AudioDeviceID device = 0;
-std::unique_ptr<synth::SquareWave> wave;
+std::unique_ptr<synth::SpeakerTimeline> timeline;
 // The speaker's state, kept also while no device is open, so a tone started before the
 // device opens sounds once it does.
 uint16_t divisor = 0;
 
 void SDLCALL Fill(void* userdata, Uint8* stream, int len) {
-    static_cast<synth::SquareWave*>(userdata)->Render(reinterpret_cast<float*>(stream),
-                                                      len / static_cast<int>(sizeof(float)));
+    static_cast<synth::SpeakerTimeline*>(userdata)->Render(reinterpret_cast<float*>(stream),
+                                                           len / static_cast<int>(sizeof(float)));
 }
 
 }  // namespace
@@ -29,14 +30,14 @@ void SDLCALL Fill(void* userdata, Uint8* stream, int len) {
 void OpenSpeaker() {
     if (device != 0) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    auto oscillator = std::make_unique<synth::SquareWave>(SampleRate);
+    auto speaker = std::make_unique<synth::SpeakerTimeline>(SampleRate);
     SDL_AudioSpec want{};
     want.freq = SampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = BufferFrames;
     want.callback = Fill;
-    want.userdata = oscillator.get();
+    want.userdata = speaker.get();
     // No changes allowed: SDL converts to whatever the device really takes, so the
     // oscillator always renders 48 kHz mono floats.
     device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
@@ -44,8 +45,8 @@ void OpenSpeaker() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    wave = std::move(oscillator);
-    if (divisor != 0) wave->SetDivisor(divisor);
+    timeline = std::move(speaker);
+    if (divisor != 0) timeline->PostTone(backend::MonotonicMicros(), divisor);
     SDL_PauseAudioDevice(device, 0);
 }
 
@@ -53,19 +54,19 @@ void CloseSpeaker() {
     if (device == 0) return;
     SDL_CloseAudioDevice(device);
     device = 0;
-    wave.reset();
+    timeline.reset();
     divisor = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SpeakerDivisor(uint16_t tone) {
     divisor = tone;
-    if (wave) wave->SetDivisor(tone);
+    if (timeline) timeline->PostTone(backend::MonotonicMicros(), tone);
 }
 
 void SpeakerSilence() {
     divisor = 0;
-    if (wave) wave->Silence();
+    if (timeline) timeline->PostSilence(backend::MonotonicMicros());
 }
 
 }  // namespace sdl

@@ -24,6 +24,7 @@ struct State {
     sdl::KeyTranslator keys;
     int64_t lastPump = -PumpIntervalMicros;
     bool eventWaiting = false;  // IdleWait saw one: pump at once
+    bool inputArrived = false;  // a key or the mouse changed since the last idle wait
     uint16_t buttons = 0;
     uint16_t pressed = 0;  // pressed since the last read, so a click within one pump still counts
     int mouseX = 0, mouseY = 0;  // window coordinates
@@ -64,6 +65,9 @@ void HandleWindowEvent(const SDL_WindowEvent& w) {
 }
 
 void Handle(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_MOUSEMOTION ||
+        e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+        state.inputArrived = true;
     switch (e.type) {
         case SDL_QUIT: EndProgram();
         case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
@@ -151,7 +155,7 @@ void CloseDisplay() {
 bool AcceptsDriverRegistration() { return true; }
 bool AcceptsFontRegistration() { return true; }
 
-void Pump() {
+void Poll() {
     if (!sdl::WindowOpen() || state.closing) return;
     const int64_t now = MonotonicMicros();
     if (state.eventWaiting || now - state.lastPump >= PumpIntervalMicros) {
@@ -160,10 +164,21 @@ void Pump() {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
     }
-    PresentIfDue(now);
+}
+
+void Pump() {
+    Poll();
+    if (!sdl::WindowOpen() || state.closing) return;
+    PresentIfDue(MonotonicMicros());
 }
 
 void IdleWait(int64_t maxMicros) {
+    // Input that a poll took in may not have been looked at yet (a key found by the mouse
+    // poll): the caller gets to it before anything waits.
+    if (state.inputArrived) {
+        state.inputArrived = false;
+        return;
+    }
     if (!sdl::WindowOpen()) {
         std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(maxMicros, 1000)));
         return;
