@@ -14,6 +14,7 @@
 #include "platform/sdl/clock.h"
 #include "platform/sdl/frame.h"
 #include "platform/sdl/key_translate.h"
+#include "platform/sdl/pc_speaker.h"
 #include "platform/sdl/window.h"
 
 namespace {
@@ -140,13 +141,15 @@ void Start() {
 
 bool OpenDisplay() {
     if (!sdl::OpenWindow()) return false;
-    state.speakerPending = true;
+    // After SDL's start, so that its own signal handlers are the ones the speaker's pass on to.
+    state.speakerPending = !sdl::OpenPcSpeaker();
     state.redraw = true;
     return true;
 }
 
 void CloseDisplay() {
     if (!sdl::WindowOpen()) return;
+    sdl::ClosePcSpeaker();
     sdl::CloseSpeaker();
     sdl::CloseWindow();
     SDL_Quit();
@@ -188,8 +191,19 @@ void IdleWait(int64_t maxMicros) {
     if (SDL_WaitEventTimeout(nullptr, millis) == 1) state.eventWaiting = true;
 }
 
-void SpeakerTone(uint16_t, uint16_t divisor) { sdl::SpeakerDivisor(divisor); }
-void SpeakerSilent() { sdl::SpeakerSilence(); }
+void SpeakerTone(uint16_t hz, uint16_t divisor) {
+    if (sdl::PcSpeakerOpen())
+        sdl::PcSpeakerTone(hz);
+    else
+        sdl::SpeakerDivisor(divisor);
+}
+
+void SpeakerSilent() {
+    if (sdl::PcSpeakerOpen())
+        sdl::PcSpeakerTone(0);
+    else
+        sdl::SpeakerSilence();
+}
 
 void MouseState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
     const sdl::ScreenPoint p = sdl::WindowToScreen(sdl::WindowGeometry(), state.mouseX, state.mouseY);

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Measures the built program in a private X server against its targets: CPU while idle,
-CPU during playback, and the time from start to the first frame of the main screen.
+CPU during playback, the time from start to the first frame of the main screen, and the
+time from a key press to its tone against a minimal SDL program.
 
-    probe.py --program build/tonquill --reference-tool build/tests/window/window_reference
+    probe.py --program build/tonquill --reference-tool build/tests/window/window_reference \
+             --latency-reference build/tests/window/latency_reference
 
 Exit code 0 when every figure meets its target, 1 otherwise.
 """
 
 import argparse
 import os
+import random
 import signal
 import statistics
 import struct
@@ -18,7 +21,7 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from window_session import Failure, Session, differences, missing_tools, read_ppm, tones
+from window_session import QUIET, RATE, Failure, Session, differences, missing_tools, read_ppm, tones
 
 TICKS = os.sysconf("SC_CLK_TCK")
 WINDOW_SECONDS = 10.0
@@ -28,6 +31,9 @@ IDLE_TARGET, PLAYBACK_TARGET, FIRST_FRAME_TARGET = 3.0, 5.0, 0.200
 # window's surface; left to itself SDL picks Mesa's software OpenGL there, which loads
 # LLVM and costs far more to start.
 MEASURED_WITH = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
+RENDERERS = {"SDL's default": {}, "software": MEASURED_WITH}
+PRESSES = 40
+LATENCY_RATIO_TARGET = 1.1
 
 
 def cpu_seconds(pid):
@@ -91,6 +97,39 @@ def playback_cpu(program):
         return shares
 
 
+def key_to_tone(program, renderer_env, title):
+    """Seconds from an XTEST press of W to the tone's onset in the captured sound, for
+    PRESSES presses at random moments, each followed by space to end the tone."""
+    with Session(program) as session:
+        session.start_program(renderer_env)
+        session.find_window(title=title)
+        time.sleep(1.5)
+        session.focus()
+        keys = session.keyboard()
+        latencies = []
+        try:
+            for _ in range(PRESSES):
+                time.sleep(random.uniform(0.25, 0.45))
+                pressed = keys.press("w")
+                at = session.capture.position_at(pressed)
+                time.sleep(0.15)
+                samples = session.capture.samples(at)
+                onset = next((i for i, v in enumerate(samples) if abs(v) >= QUIET), None)
+                if onset is None:
+                    raise Failure(f"{title}: no tone within 150 ms of pressing W")
+                latencies.append(onset / RATE)
+                keys.press("space")
+                session.capture.wait_for_silence(session.capture.mark(), 0.05, 5)
+        finally:
+            keys.close()
+        return latencies
+
+
+def quartiles(values):
+    q = statistics.quantiles(values, n=4)
+    return q[0], statistics.median(values), q[2]
+
+
 def verdict(ok):
     return "ok" if ok else "OVER TARGET"
 
@@ -99,6 +138,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--reference-tool", required=True)
+    parser.add_argument("--latency-reference", required=True)
     opts = parser.parse_args()
     # A timeout's SIGTERM unwinds through the session, which ends what it started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
@@ -110,6 +150,10 @@ def main():
         subprocess.run([opts.reference_tool, refs], check=True)
         start_screen = read_ppm(os.path.join(refs, "start.ppm"))
     try:
+        latency = {}
+        for name, env in RENDERERS.items():
+            latency[name] = (key_to_tone(opts.program, env, "Tonquill"),
+                             key_to_tone(opts.latency_reference, env, "Latency reference"))
         starts = [first_frame(opts.program, start_screen) for _ in range(START_RUNS)]
         idle, idle_xvfb = idle_cpu(opts.program, start_screen)
         playback, playback_xvfb = playback_cpu(opts.program)
@@ -125,6 +169,15 @@ def main():
           f"(target <= {IDLE_TARGET:.0f} %)  {verdict(ok[1])}; Xvfb meanwhile {idle_xvfb:.1f} %")
     print(f"CPU during playback: {playback:.1f} % of one core over {WINDOW_SECONDS:.0f} s "
           f"(target <= {PLAYBACK_TARGET:.0f} %)  {verdict(ok[2])}; Xvfb meanwhile {playback_xvfb:.1f} %")
+    for name, (ours, reference) in latency.items():
+        (p25, median, p75), (r25, rmedian, r75) = quartiles(ours), quartiles(reference)
+        ratio = median / rmedian
+        fine = ratio <= LATENCY_RATIO_TARGET and p75 - p25 <= r75 - r25
+        ok.append(fine)
+        print(f"key to tone, {name} renderer, {PRESSES} presses: median {1000 * median:.1f} ms "
+              f"(p25..p75 {1000 * p25:.1f}..{1000 * p75:.1f}); minimal SDL program {1000 * rmedian:.1f} ms "
+              f"({1000 * r25:.1f}..{1000 * r75:.1f}); ratio {ratio:.2f} (target <= {LATENCY_RATIO_TARGET}, "
+              f"spread no wider)  {verdict(fine)}")
     return 0 if all(ok) else 1
 
 

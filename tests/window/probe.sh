@@ -5,4 +5,5 @@ set -euo pipefail
 build=${1:-build}
 here=$(dirname "$0")
 exec python3 "$here/probe.py" --program "$build/tonquill" \
-  --reference-tool "$build/tests/window/window_reference"
+  --reference-tool "$build/tests/window/window_reference" \
+  --latency-reference "$build/tests/window/latency_reference"

@@ -188,6 +188,18 @@ def tones(samples):
     return found, dropouts
 
 
+def breaks(samples, shortest=0.001):
+    """Stretches of silence of at least `shortest` seconds between the first and the last
+    sound in s16 mono samples, as (start, end) in seconds: the breaks between notes, however
+    short, which `tones` joins into one tone."""
+    loud = [i for i, v in enumerate(samples) if abs(v) >= QUIET]
+    found = []
+    for a, b in zip(loud, loud[1:]):
+        if b - a - 1 >= shortest * RATE:
+            found.append(((a + 1) / RATE, b / RATE))
+    return found
+
+
 def describe_tones(found):
     return ", ".join(f"{hz:.1f} Hz at {a:.3f}..{b:.3f} s ({b - a:.3f} s)" for a, b, hz in found) or "silence"
 
@@ -199,6 +211,7 @@ class AudioCapture:
         # Read-write, so the FIFO neither blocks on open nor reports end of file.
         self.fd = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
         self.data = bytearray()
+        self.arrivals = []  # (monotonic time, samples captured by then), one per read
         self.lock = threading.Lock()
         self.running = True
         self.thread = threading.Thread(target=self._run, daemon=True)
@@ -213,13 +226,26 @@ class AudioCapture:
                 chunk = os.read(self.fd, 65536)
             except BlockingIOError:
                 continue
+            now = time.monotonic()
             with self.lock:
                 self.data += chunk
+                self.arrivals.append((now, len(self.data) // 2))
 
     def mark(self):
         """The number of samples captured so far."""
         with self.lock:
             return len(self.data) // 2
+
+    def position_at(self, moment):
+        """The sample the sink was playing at `moment` (time.monotonic()). The sink keeps
+        the system clock, so each read gives the clock's offset from the sample count; the
+        median of those over the last seconds smooths out when the reader woke."""
+        with self.lock:
+            recent = [n - RATE * t for t, n in self.arrivals[-400:]]
+        if not recent:
+            raise Failure("no sound captured yet to place a moment in")
+        recent.sort()
+        return int(RATE * moment + recent[len(recent) // 2])
 
     def samples(self, since=0):
         with self.lock:
@@ -249,6 +275,40 @@ class AudioCapture:
         self.running = False
         self.thread.join()
         os.close(self.fd)
+
+
+# Keys through XTEST ---------------------------------------------------------------------
+
+class XTest:
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise Failure(f"cannot connect to the X server {display}")
+
+    def press(self, key):
+        """Presses and releases `key` (an X keysym name); the moment the press was sent."""
+        code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(key.encode()))
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+        self.x11.XFlush(self.dpy)
+        sent = time.monotonic()
+        self.xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+        self.x11.XSync(self.dpy, 0)
+        return sent
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
 
 
 # The session --------------------------------------------------------------------------
@@ -357,11 +417,11 @@ class Session:
                                    stdout=err, stderr=subprocess.STDOUT)
         return self.app
 
-    def find_window(self, timeout=15.0, interval=0.01):
+    def find_window(self, timeout=15.0, interval=0.01, title=TITLE):
         """The program's mapped window, polled for (xdotool's --sync polls only twice a second)."""
         deadline = time.monotonic() + timeout
         while True:
-            out = self.xdotool("search", "--onlyvisible", "--name", f"^{TITLE}$", check=False)
+            out = self.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False)
             if out.strip():
                 self.window = out.split()[0]
                 return self.window
@@ -371,7 +431,7 @@ class Session:
                               f"window appeared; it wrote: {self.program_output()!r} (X server "
                               f"{self.display}: {xvfb}; its log: {self._tail('xvfb.log')!r})")
             if time.monotonic() > deadline:
-                raise Failure(f"no visible window named {TITLE!r} within {timeout:.0f} s")
+                raise Failure(f"no visible window named {title!r} within {timeout:.0f} s")
             time.sleep(interval)
 
     # -- talking to the X server -------------------------------------------------------
@@ -381,6 +441,11 @@ class Session:
         if check and result.returncode != 0:
             raise Failure(f"xdotool {' '.join(map(str, args))} failed: {result.stderr.decode().strip()}")
         return result.stdout.decode()
+
+    def keyboard(self):
+        """A direct XTEST connection: a key sent through it reaches the server at once,
+        without the start of an xdotool process."""
+        return XTest(self.display)
 
     def focus(self):
         self.xdotool("windowfocus", "--sync", self.window)

@@ -17,8 +17,8 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from window_session import (Failure, Session, differences, describe, describe_tones, missing_tools,
-                            read_ppm, tones)
+from window_session import (RATE, Failure, Session, breaks, differences, describe, describe_tones,
+                            missing_tools, read_ppm, tones)
 
 PITCH_TOLERANCE = 0.01
 # A played note lasts its recorded gap to the hundredth twice over (the gap is counted in
@@ -114,6 +114,136 @@ def scenario_keys_pitch(session, refs):
     if b0 - a1 > 0.005:
         raise Failure(f"the pitch should change without a gap; there were {1000 * (b0 - a1):.1f} ms of silence")
     quit_with_escape(session)
+
+
+def scenario_repeats(session, refs):
+    """W pressed 20 times, 0.15 s apart: every restart of the note is heard as a break."""
+    start(session, refs["start"])
+    mark = session.capture.mark()
+    presses = ["key", "--delay", "0", "w"]
+    for _ in range(19):
+        presses += ["sleep", "0.15", "key", "--delay", "0", "w"]
+    session.xdotool(*presses, "sleep", "0.3", "key", "space")
+    session.capture.wait_for_silence(mark, 0.3, 10)
+    samples = session.capture.samples(mark)
+    found = breaks(samples)
+    print(f"  {len(found)} breaks: " + ", ".join(f"{1000 * (b - a):.1f} ms" for a, b in found))
+    if len(found) != 19:
+        raise Failure(f"20 presses of W should give 19 breaks in the note; heard {len(found)}")
+    for a, b in found:
+        if b - a < 0.0015:
+            raise Failure(f"a break of {1000 * (b - a):.1f} ms at {a:.3f} s: a restart keeps 3 ms off")
+    quit_with_escape(session)
+
+
+def scenario_delay_zero(session, refs):
+    """Slots of Delay 0 play shorter than slots of Delay 1."""
+    # 440 Hz for half a second, ten slots of Delay 0, 550 Hz for half a second, ten slots
+    # of Delay 1, then 660 Hz: each section between the long notes is ten slots and a
+    # break, so their lengths compare the slots.
+    section = 10
+    records = [(0, 0), (50, 440)] + [(0, 220)] * section + [(50, 550)] + [(1, 220)] * section + [(50, 660)]
+    with open(os.path.join(session.dir, "delays.zel"), "wb") as f:
+        f.write(b"Zel_v2" + b"".join(struct.pack("<HH", d, hz) for d, hz in records))
+    session.args = ["delays.zel"]
+    # The loaded tune's extent shows in the fill bar, so no reference screen is waited for.
+    session.start_program()
+    session.find_window()
+    time.sleep(1.0)
+    session.focus()
+    mark = session.capture.mark()
+    session.xdotool("key", "alt+p")
+    session.capture.wait_for_sound(mark, 5)
+    session.capture.wait_for_silence(mark, 0.3, 10)
+    found = listen(session, mark, "playback")
+    long_notes = {}
+    for a, b, hz in found:
+        for want in (440, 550, 660):
+            if abs(hz - want) < 0.01 * want and b - a > 0.3:
+                long_notes[want] = (a, b)
+    if len(long_notes) != 3:
+        raise Failure(f"the long notes 440, 550 and 660 Hz should all be heard; heard {describe_tones(found)}")
+    zero = long_notes[550][0] - long_notes[440][1]
+    one = long_notes[660][0] - long_notes[550][1]
+    print(f"  ten Delay-0 slots and a break: {1000 * zero:.1f} ms; ten Delay-1 slots and a break: "
+          f"{1000 * one:.1f} ms")
+    # A slot of Delay 1 is a slot of Delay 0 and one hundredth more.
+    if one - zero < 0.5 * section * 0.01:
+        raise Failure(f"ten Delay-0 slots should play shorter than ten Delay-1 slots by about "
+                      f"{section * 10} ms; they took {1000 * zero:.1f} ms against {1000 * one:.1f} ms")
+    quit_with_escape(session)
+
+
+SND_TONE_EVENT = struct.Struct("=qqHHi")  # struct input_event on 64-bit Linux
+EV_SND, SND_TONE = 0x12, 0x02
+
+
+def speaker_events(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) % SND_TONE_EVENT.size:
+        raise Failure(f"the speaker device received {len(data)} bytes, not whole events")
+    events = [SND_TONE_EVENT.unpack_from(data, k) for k in range(0, len(data), SND_TONE_EVENT.size)]
+    for sec, usec, kind, code, _ in events:
+        if (kind, code) != (EV_SND, SND_TONE):
+            raise Failure(f"the speaker device received an event of type {kind}, code {code}")
+    return [(sec + usec / 1e6, value) for sec, usec, _, _, value in events]
+
+
+def scenario_pc_speaker(session, refs):
+    """With TONQUILL_SPEAKER naming a device, the tones go there and the sound card stays silent."""
+    device = os.path.join(session.dir, "speaker.events")
+    open(device, "wb").close()
+    session.start_program({"TONQUILL_SPEAKER": device})
+    session.find_window()
+    session.wait_for_screen(refs["start"], 10, "the main screen")
+    session.focus()
+    mark = session.capture.mark()
+    session.xdotool("key", "w", "sleep", "0.3", "key", "space", "sleep", "0.3", "key", "Escape")
+    code = session.wait_exit(5)
+    if code != 0:
+        raise Failure(f"Escape should end the program with exit code 0; got {code}")
+    events = speaker_events(device)
+    print(f"  the device received tones {[v for _, v in events]}")
+    if [v for _, v in events] != [112, 0, 0]:
+        raise Failure(f"W, space and Escape should send the tones 112, 0 and 0; sent {[v for _, v in events]}")
+    times = [t for t, _ in events]
+    if not all(a < b for a, b in zip(times, times[1:])):
+        raise Failure(f"the events' timestamps should rise; they are {times}")
+    loud = max(map(abs, session.capture.samples(mark)), default=0)
+    if loud >= 300:
+        raise Failure(f"the sound card should stay silent while the PC speaker plays; it reached {loud}")
+
+
+def scenario_pc_speaker_ways_out(session, refs):
+    """Every way out switches the PC speaker's tone off."""
+    ways = ("quit", "window close", "SIGINT", "SIGTERM", "SIGHUP")
+    for way in ways:
+        device = os.path.join(session.dir, "speaker.events")
+        open(device, "wb").close()
+        session.start_program({"TONQUILL_SPEAKER": device})
+        session.find_window()
+        session.wait_for_screen(refs["start"], 10, "the main screen")
+        session.focus()
+        session.xdotool("key", "w")
+        deadline = time.monotonic() + 5
+        while not speaker_events(device):
+            if time.monotonic() > deadline:
+                raise Failure("W sent no tone to the speaker device")
+            time.sleep(0.02)
+        if way == "quit":
+            session.xdotool("mousemove", "--window", session.window, 220, 40, "click", "1")
+        elif way == "window close":
+            subprocess.run([refs["send_close"], session.window], env=session.env, check=True, timeout=10)
+        else:
+            session.app.send_signal(getattr(signal, way))
+        code = session.wait_exit(5)
+        values = [v for _, v in speaker_events(device)]
+        print(f"  {way}: exit code {code}, tones {values}")
+        if code is None:
+            raise Failure(f"the program did not end within 5 s of {way}")
+        if values[:1] != [112] or values[-1] != 0:
+            raise Failure(f"after W and {way} the device should hold 112 ... 0; it holds {values}")
 
 
 def scenario_record_play(session, refs):
@@ -280,6 +410,10 @@ SCENARIOS = {
     "start": scenario_start,
     "keys_pitch": scenario_keys_pitch,
     "record_play": scenario_record_play,
+    "repeats": scenario_repeats,
+    "delay_zero": scenario_delay_zero,
+    "pc_speaker": scenario_pc_speaker,
+    "pc_speaker_ways_out": scenario_pc_speaker_ways_out,
     "mouse_save": scenario_mouse_save,
     "missing_file": scenario_missing_file,
     "quit_escape": scenario_quit("escape"),
