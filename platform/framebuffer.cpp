@@ -4,7 +4,6 @@ namespace framebuffer {
 
 namespace {
 Pixels screen{};
-uint64_t generation = 0;
 }  // namespace
 
 const std::array<uint32_t, 16> Palette = {
@@ -13,10 +12,6 @@ const std::array<uint32_t, 16> Palette = {
 };
 
 Pixels& Screen() { return screen; }
-
-uint64_t Generation() { return generation; }
-
-void MarkChanged() { ++generation; }
 
 void ToArgb(const Pixels& pixels, uint32_t* out) {
     uint32_t argb[16];

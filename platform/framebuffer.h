@@ -14,11 +14,6 @@ using Pixels = std::array<uint8_t, Width * Height>;
 
 Pixels& Screen();
 
-// Bumped by every drawing call that may have changed a pixel, so a backend can tell
-// whether there is anything new to present.
-uint64_t Generation();
-void MarkChanged();
-
 // The standard 16-colour VGA palette as 0xRRGGBB.
 extern const std::array<uint32_t, 16> Palette;
 

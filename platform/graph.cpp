@@ -7,6 +7,7 @@
 #include "platform/font8x8.h"
 #include "platform/framebuffer.h"
 #include "platform/graph_state.h"
+#include "platform/screen_changes.h"
 #include "platform/stroke_font.h"
 
 namespace graph {
@@ -58,6 +59,7 @@ int BitmapScale() { return std::max<int>(lib.text.size, 1); }
 void OutBitmapText(int x, int y, const std::string& text) {
     const int scale = BitmapScale();
     const int cell = 8 * scale;
+    if (!text.empty()) framebuffer::MarkChanged(x, y, x + static_cast<int>(text.size()) * cell - 1, y + cell - 1);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const int cx = x + static_cast<int>(i) * cell;
         // A character that does not fit wholly on the screen is left out.
@@ -80,7 +82,7 @@ const FillPattern SolidFill = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 void ResetLibrary() {
     lib = Library{};
     framebuffer::Screen().fill(0);
-    framebuffer::MarkChanged();
+    framebuffer::MarkAllChanged();
 }
 
 const DriverImage& EgaVgaDriver() { return egaVga; }
@@ -131,7 +133,7 @@ void InitGraph(int16_t& driver, int16_t& mode, const std::string&) {
     std::copy(std::begin(SolidFill), std::end(SolidFill), lib.fillPattern);
     lib.text = TextSettings{DefaultFont, HorizDir, 1};
     framebuffer::Screen().fill(0);
-    framebuffer::MarkChanged();
+    framebuffer::MarkAllChanged();
     lib.result = grOk;
 }
 
@@ -188,11 +190,11 @@ void Bar(int x1, int y1, int x2, int y2) {
         }
         for (int x = x1; x <= x2; ++x) Row(y)[x] = (bits & (0x80 >> (x & 7))) ? lib.fillColour : 0;
     }
-    framebuffer::MarkChanged();
+    framebuffer::MarkChanged(x1, y1, x2, y2);
 }
 
 void Line(int x1, int y1, int x2, int y2) {
-    framebuffer::MarkChanged();
+    framebuffer::MarkChanged(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
     if (y1 == y2) {
         HorizontalRun(std::min(x1, x2), std::max(x1, x2), y1, lib.colour);
         return;
@@ -217,7 +219,7 @@ void Line(int x1, int y1, int x2, int y2) {
 
 void PutPixel(int x, int y, uint8_t colour) {
     Plot(x, y, colour);
-    framebuffer::MarkChanged();
+    framebuffer::MarkChanged(x, y, x, y);
 }
 
 uint8_t GetPixel(int x, int y) { return OnScreen(x, y) ? Row(y)[x] : 0; }
@@ -237,7 +239,6 @@ void OutTextXY(int x, int y, const std::string& text) {
         DrawStrokeText(*font, lib.text.size, x, y, text, StrokeLine);
     else
         OutBitmapText(x, y, text);
-    framebuffer::MarkChanged();
 }
 
 int TextWidth(const std::string& text) {
@@ -289,7 +290,7 @@ void PutImage(int x, int y, const uint8_t* buffer, int16_t mode) {
             }
         }
     }
-    framebuffer::MarkChanged();
+    if (w > 0 && h > 0) framebuffer::MarkChanged(x, y, x + w - 1, y + h - 1);
 }
 
 }  // namespace graph
