@@ -6,5 +6,9 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--version") {
+        std::cout << "tonquill-export " TONQUILL_VERSION "\n" << std::flush;
+        return std::cout ? 0 : 1;
+    }
     return exporter::RunExport(args, std::cout, std::cerr);
 }
