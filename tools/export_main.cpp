@@ -1,8 +1,11 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tools/export_command.h"
+#include "tools/interrupt.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -10,5 +13,6 @@ int main(int argc, char** argv) {
         std::cout << "tonquill-export " TONQUILL_VERSION "\n" << std::flush;
         return std::cout ? 0 : 1;
     }
-    return exporter::RunExport(args, std::cout, std::cerr);
+    exporter::StopCleanlyOnSignals();
+    return exporter::RunExport(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }
