@@ -1,22 +1,40 @@
 # make run [TUNE=file.zel]   build and start the recorder
 # make test                  build and run every test
 # make bench                 build and run the benchmarks and probes
+# PRESET=debug or PRESET=sanitize uses that build (build-debug/, build-sanitize/)
+# instead of the optimised one in build/.
 PRESET ?= release
-BUILD := build
+BUILD := $(if $(filter release,$(PRESET)),build,build-$(PRESET))
+
+# The recorder needs only what building and running need; the tests and their tools
+# come with make test and make bench.
+TESTING = ON
+PACKAGES = all
+run: TESTING = OFF
+run: PACKAGES = run
 
 .PHONY: deps configure build run test bench clean
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh $(PACKAGES)
 
 configure: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) -DBUILD_TESTING=$(TESTING) >/dev/null
 
 build: configure
 	@cmake --build --preset $(PRESET)
 
+# The name reaches the program through the environment, untouched by make or the shell;
+# a leading dash gets ./ in front, so no name is taken for an option.
+run: export RUN_TUNE := $(value TUNE)
 run: build
-	./$(BUILD)/tonquill $(if $(TUNE),"$(TUNE)")
+	@tune=$$RUN_TUNE; unset RUN_TUNE; \
+	case "$$tune" in \
+	  "") set -- ;; \
+	  -*) set -- "./$$tune" ;; \
+	  *) set -- "$$tune" ;; \
+	esac; \
+	exec ./$(BUILD)/tonquill "$$@"
 
 test: build
 	ctest --preset $(PRESET)

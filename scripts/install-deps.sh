@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and benchmarking Tonquill need,
-# and only those that are missing. Without root or sudo, or off Debian, it names them.
+# Installs the Debian packages Tonquill needs, and only those that are missing. Without
+# root or sudo, or off Debian, it names them.
+#   install-deps.sh run   what building and running need (make run)
+#   install-deps.sh       that, and what the tests and benchmarks add (make test, make bench)
 set -euo pipefail
 
-packages=(
+run_packages=(
   cmake ninja-build g++ pkg-config make
   libsdl2-dev libpng-dev libsndfile1-dev
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool x11-apps x11-utils libx11-dev pulseaudio pulseaudio-utils
-  python3 python3-mido
+  python3 python3-mido python3-pil
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base
+  dpkg-dev file lintian
 )
+case "${1:-all}" in
+  run) packages=("${run_packages[@]}") ;;
+  all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "Usage: $0 [run|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

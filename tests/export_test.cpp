@@ -331,8 +331,9 @@ TEST_F(ExportTest, BadInputsAndOutputsGiveOneLineTheirExitCodeAndNoFile) {
             for (Case& c : all) c.args.insert(c.args.end(), {"-o", Path("out.wav")});
             all.insert(all.end(), std::begin(badOutputs), std::end(badOutputs));
         }
+        // The output place is fine; the request is what FLAC would meet.
         if (command == "wav")
-            all.push_back({{endless, "-o", Path("out.wav")}, exporter::ExitCannotWrite, "too long for a WAV file"});
+            all.push_back({{endless, "-o", Path("out.wav")}, exporter::ExitUsage, "too long for a WAV file"});
         for (const Case& c : all) {
             std::vector<std::string> args{command};
             args.insert(args.end(), c.args.begin(), c.args.end());

@@ -62,7 +62,8 @@ void RenderPlayback(const PlaybackLog& log, const std::function<bool(const float
     }
 }
 
-bool WriteAudio(const std::string& name, AudioFormat format, const PlaybackLog& log, std::string& problem) {
+bool WriteAudio(const std::string& name, AudioFormat format, const PlaybackLog& log, std::string& problem,
+                const std::function<void(double)>& written) {
     if (format == AudioFormat::Wav && PlaybackFrames(log) > MaxWavFrames) {
         problem = TooLongForWav;
         return false;
@@ -82,22 +83,26 @@ bool WriteAudio(const std::string& name, AudioFormat format, const PlaybackLog& 
     // Samples go to libsndfile as 16-bit words in large blocks: it then hands them to
     // the file as they are, with one system call per block instead of one per 8 KiB.
     std::vector<short> pcm(WriteFrames);
+    const int64_t total = PlaybackFrames(log);
+    int64_t done = 0;
     std::size_t filled = 0;
-    bool written = true;
+    bool ok = true;
     int error = 0;
     const auto flush = [&] {
         const sf_count_t frames = static_cast<sf_count_t>(filled);
         filled = 0;
-        if (!written || frames == 0) return;
+        if (!ok || frames == 0) return;
         errno = 0;
-        written = sf_writef_short(sound, pcm.data(), frames) == frames;
+        ok = sf_writef_short(sound, pcm.data(), frames) == frames;
         error = errno;
+        done += frames;
+        if (written) written(static_cast<double>(done) / static_cast<double>(total));
         // The disk starts on what is written while the rest renders, so that the flush
         // before the file takes its place has little left to wait for.
         static_cast<void>(sync_file_range(file.Descriptor(), 0, 0, SYNC_FILE_RANGE_WRITE));
     };
     RenderPlayback(log, [&](const float* samples, int frames) {
-        while (frames > 0 && written) {
+        while (frames > 0 && ok) {
             const std::size_t n = std::min(pcm.size() - filled, static_cast<std::size_t>(frames));
             ToWords(samples, pcm.data() + filled, n);
             filled += n;
@@ -105,16 +110,16 @@ bool WriteAudio(const std::string& name, AudioFormat format, const PlaybackLog& 
             frames -= static_cast<int>(n);
             if (filled == pcm.size()) flush();
         }
-        return written;
+        return ok;
     });
     flush();
     // Closing writes the header's final sizes.
     errno = 0;
-    if (sf_close(sound) != 0 && written) {
-        written = false;
+    if (sf_close(sound) != 0 && ok) {
+        ok = false;
         error = errno;
     }
-    if (!written) {
+    if (!ok) {
         problem = WhyNotWritable(name, error);
         return false;
     }

@@ -29,6 +29,8 @@ int64_t PlaybackFrames(const PlaybackLog& log);
 void RenderPlayback(const PlaybackLog& log, const std::function<bool(const float*, int)>& sink);
 
 // The rendered log as 16-bit mono WAV or FLAC; an empty log gives a file of no frames.
-bool WriteAudio(const std::string& name, AudioFormat format, const PlaybackLog& log, std::string& problem);
+// `written`, when given, hears how far the writing has come (0 to 1) as it goes.
+bool WriteAudio(const std::string& name, AudioFormat format, const PlaybackLog& log, std::string& problem,
+                const std::function<void(double)>& written = {});
 
 }  // namespace exporter

@@ -13,8 +13,10 @@
 #include <optional>
 
 #include "tools/audio_export.h"
+#include "tools/interrupt.h"
 #include "tools/midi_export.h"
 #include "tools/output_file.h"
+#include "tools/progress.h"
 #include "tools/recorder_run.h"
 #include "tools/tune_info.h"
 #include "tools/tune_input.h"
@@ -38,9 +40,10 @@ Usage:
 A tune is read as the recorder loads it: the file must start with "Zel_v2", and
 what follows is read as the recorder reads it.
 
-Exit codes: 0 done, 1 the export failed, 2 bad command line, 3 the tune file
-cannot be read, 4 the file is not a tune file, 5 the output cannot be written.
-An output file appears whole or not at all.
+Exit codes: 0 done, 1 the export failed, 2 bad command line (a tune too long
+for a WAV file included: write FLAC), 3 the tune file cannot be read, 4 the file
+is not a tune file, 5 the output cannot be written, 128 + N ended by signal N
+(Ctrl+C, kill, a closed terminal). An output file appears whole or not at all.
 )";
 
 const char* const InfoHelp = R"(Usage: tonquill-export info TUNE [--json]
@@ -62,9 +65,13 @@ Plays the tune in the recorder itself (on a machine of its own, without a window
 or a sound device) and writes what its speaker sounds: the speaker's synthesiser
 at 48 kHz, mono, 16-bit; a WAV file, or FLAC when OUT ends in .flac. The file
 runs from the start of the playback to the end of the silence after the last
-slot. A tune with nothing to play gives a file with no samples.
+slot. A tune with nothing to play gives a file with no samples. A WAV file holds
+at most about 12 hours; a longer tune is refused as a WAV (code 2), not as FLAC.
+An export that takes more than a second shows how far it has come on stderr,
+when stderr is a terminal.
 
   -o, --output OUT   the file to write (.wav or .flac)
+  -q, --quiet        no progress line
 )";
 
 const char* const MidiHelp = R"(Usage: tonquill-export midi TUNE -o OUT.mid
@@ -113,12 +120,14 @@ struct Request {
     std::optional<std::string> tune;
     std::optional<std::string> output;
     bool json = false;
+    bool showProgress = false;
 };
 
 class Reporter {
 public:
     Reporter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
     std::ostream& Out() { return out_; }
+    std::ostream& Err() { return err_; }
     int Usage(const std::string& message, const std::string& command) {
         err_ << Program << ": " << message << " (see '" << Program << " help" << (command.empty() ? "" : " ")
              << command << "')\n";
@@ -154,6 +163,8 @@ std::string Parse(const std::vector<std::string>& args, Request& request) {
         const std::string& arg = args[i];
         if (options && arg == "--") {
             options = false;
+        } else if (options && (arg == "-q" || arg == "--quiet")) {
+            request.showProgress = false;
         } else if (options && arg == "--json" && request.spec.command == Command::Info) {
             request.json = true;
         } else if (options && request.spec.takesOutput && (arg == "-o" || arg == "--output")) {
@@ -195,14 +206,24 @@ int ExportMidi(Reporter& report, const Request& request, const TuneInput& input)
 
 int ExportAudio(Reporter& report, const Request& request, const TuneInput& input) {
     const AudioFormat format = EndsWith(*request.output, ".flac") ? AudioFormat::Flac : AudioFormat::Wav;
-    // Said before the tune is played, which for such a tune takes a while.
+    // Said before the tune is played, which for such a tune takes a while. The output
+    // place is fine: the request is what cannot be met, and FLAC would meet it.
     if (format == AudioFormat::Wav && PlaybackSchedule(input.tune).totalCentis * AudioSampleRate / 100 > MaxWavFrames)
-        return report.File(*request.output, TooLongForWav, ExitCannotWrite);
+        return report.File(*request.output, TooLongForWav, ExitUsage);
+    // Playing the tune on the headless machine takes about a fifth of the time that
+    // rendering and writing it do.
+    constexpr double PlayingShare = 0.2;
+    Progress progress(report.Err(), request.showProgress, std::string(Program) + ": " + *request.output);
     PlaybackLog log;
     std::string problem;
-    if (input.tune.NoteCount > 0 && !CapturePlayback(*request.tune, input.tune, log, problem))
+    if (input.tune.NoteCount > 0 &&
+        !CapturePlayback(*request.tune, input.tune, log, problem,
+                         [&progress](double played) { progress.Report(played * PlayingShare); }))
         return report.File(*request.tune, problem, ExitFailed);
-    if (!WriteAudio(*request.output, format, log, problem)) return report.File(*request.output, problem, ExitCannotWrite);
+    if (!WriteAudio(*request.output, format, log, problem, [&progress](double written) {
+            progress.Report(PlayingShare + written * (1 - PlayingShare));
+        }))
+        return report.File(*request.output, problem, ExitCannotWrite);
     return ExitDone;
 }
 
@@ -215,6 +236,7 @@ int ExportPicture(Reporter& report, const Request& request, const TuneInput& inp
     const int fd = mkstemps(temp.data(), 4);
     if (fd < 0) return report.File(temp, "cannot make a file for the picture", ExitFailed);
     close(fd);
+    RemoveOnSignal(temp);
     std::string problem;
     std::vector<uint8_t> bytes;
     const bool captured = CaptureScreen(*request.tune, input.tune, temp, problem);
@@ -223,6 +245,7 @@ int ExportPicture(Reporter& report, const Request& request, const TuneInput& inp
         bytes.assign(std::istreambuf_iterator<char>(picture), std::istreambuf_iterator<char>());
     }
     unlink(temp.c_str());
+    ForgetOnSignal();
     if (!captured) return report.File(*request.tune, problem, ExitFailed);
     if (bytes.empty()) return report.File(temp, "the picture could not be read back", ExitFailed);
     if (!WriteWhole(*request.output, bytes, problem)) return report.File(*request.output, problem, ExitCannotWrite);
@@ -262,7 +285,7 @@ int Export(Reporter& report, const Request& request) {
 
 }  // namespace
 
-int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     Reporter report(out, err);
     if (args.empty()) return report.Usage("no command given", "");
     const std::string& first = args[0];
@@ -286,7 +309,7 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << found->second.help;
         return ExitDone;
     }
-    Request request{first, found->second, {}, {}, false};
+    Request request{first, found->second, {}, {}, false, errIsTerminal};
     const std::string wrong = Parse(args, request);
     if (!wrong.empty()) return report.Usage(wrong, first);
     return Export(report, request);

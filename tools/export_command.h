@@ -15,7 +15,8 @@ constexpr int ExitNotATune = 4;     // the file does not carry the signature
 constexpr int ExitCannotWrite = 5;  // the output file cannot be written
 
 // Runs one command; `args` are the arguments after the program name. Results go to
-// `out`, complaints (one line each) to `err`. The exit code.
-int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `out`, complaints (one line each) to `err`, and when `errIsTerminal` a progress line
+// for a long export too. The exit code.
+int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal = false);
 
 }  // namespace exporter

@@ -1,10 +1,11 @@
 // Output files that appear whole or not at all, with the reason when they cannot.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "tunefile/atomic_replace.h"
 
 namespace exporter {
 
@@ -18,9 +19,9 @@ std::string WhyNotWritable(const std::string& name, int error);
 // `bytes` in the place of the file `name`, through ReplaceFile. False with `problem` said.
 bool WriteWhole(const std::string& name, std::span<const uint8_t> bytes, std::string& problem);
 
-// An output too large to hold in memory: written into a new file beside its place, which
-// takes the place of `name` on Commit and is removed if it is never committed. Replaces
-// what ReplaceFile would replace, and refuses what it refuses.
+// An output too large to hold in memory, written as a replacement of `name` (see
+// BeginReplacement): it takes the place of `name` on Commit, and is dropped if it is
+// never committed.
 class PendingFile {
 public:
     PendingFile() = default;
@@ -29,19 +30,13 @@ public:
     ~PendingFile();
 
     bool Open(const std::string& name, std::string& problem);
-    int Descriptor() const { return fd_; }
+    int Descriptor() const { return replacement_.fd; }
     // The file's content is complete: flush it and put it in place.
     bool Commit(std::string& problem);
 
 private:
-    void Discard();
-
     std::string name_;
-    std::string target_;
-    std::string temp_;
-    int fd_ = -1;
-    bool signalSaved_ = false;
-    struct sigaction previous_ {};
+    Replacement replacement_;
 };
 
 }  // namespace exporter

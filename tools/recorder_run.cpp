@@ -29,6 +29,8 @@ static_assert(Centis(1) % Quantum == 0);
 constexpr int64_t KeysAt = Centis(2);
 // Room after the end for the stop button's flash and the quit.
 constexpr int64_t RunSlack = headless::Seconds(2);
+// How often a long playback tells how far it has come.
+constexpr int ProgressSteps = 200;
 
 const std::string AltP("\0\x19", 2);
 const std::string Escape("\x1b");
@@ -87,10 +89,15 @@ bool FollowsTheTune(const std::vector<headless::SpeakerEvent>& events, const Sch
 
 std::size_t MaxRecorderArgument() { return MaxStringLength; }
 
-bool CapturePlayback(const std::string& path, const TuneImage& tune, PlaybackLog& log, std::string& problem) {
+bool CapturePlayback(const std::string& path, const TuneImage& tune, PlaybackLog& log, std::string& problem,
+                     const std::function<void(double)>& played) {
     const Schedule schedule = PlaybackSchedule(tune);
     const int64_t quitAt = KeysAt + Centis(schedule.totalCentis + 1);
     StartMachine(quitAt + RunSlack);
+    if (played)
+        for (int step = 1; step <= ProgressSteps; ++step)
+            headless::CallAt(KeysAt + (quitAt - KeysAt) * step / ProgressSteps,
+                             [&played, step] { played(static_cast<double>(step) / ProgressSteps); });
 
     bool loaded = false;
     std::size_t first = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ struct PlaybackLog {
 // `problem` says what went wrong.
 
 // Starts the recorder, plays the tune with Alt+P and quits with Escape once it is over.
-// The tune must have something to play (a count of 1 or more).
-bool CapturePlayback(const std::string& path, const TuneImage& tune, PlaybackLog& log, std::string& problem);
+// The tune must have something to play (a count of 1 or more). `played`, when given,
+// hears how far the playback has come (0 to 1) as it goes.
+bool CapturePlayback(const std::string& path, const TuneImage& tune, PlaybackLog& log, std::string& problem,
+                     const std::function<void(double)>& played = {});
 
 // Starts the recorder and writes its screen to `pngPath` once start-up is over.
 bool CaptureScreen(const std::string& path, const TuneImage& tune, const std::string& pngPath,

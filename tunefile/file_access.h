@@ -12,11 +12,6 @@
 // Only read access is asked for, and nothing waits on a FIFO or a device.
 long ReadFileStart(const std::string& name, std::span<uint8_t> buffer);
 
-// Puts `bytes` in the place of the file `name`, whole or not at all: they go to a new file
-// beside it, which takes the place of the old one only once it is written out; the old
-// file's permissions carry over. False, with everything on disk as it was, when it fails.
-bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes);
-
 // The file that writing `name` replaces: through a symbolic link the file linked to, so
 // that the link itself stays; a link to nothing is replaced like a missing file.
 std::string SaveTarget(const std::string& name);

@@ -9,6 +9,7 @@
 #include "shell/shell_state.h"
 #include "tune/note_table.h"
 #include "tune/transport.h"
+#include "tunefile/atomic_replace.h"
 #include "tunefile/file_access.h"
 #include "tunefile/tune_format.h"
 

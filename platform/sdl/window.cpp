@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/framebuffer.h"
+#include "platform/sdl/window_icon.h"
 
 namespace sdl {
 
@@ -68,6 +69,7 @@ bool OpenWindow() {
                               framebuffer::Width * scale, framebuffer::Height * scale,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) return NoDisplay(SDL_GetError());
+    SetWindowIcon(window);
     // No vsync: presenting must never block the service call that triggered it.
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) return NoDisplay(SDL_GetError());

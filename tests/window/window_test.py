@@ -406,6 +406,56 @@ def expect_end(session, began, what):
         raise Failure(f"{what} should end the program at once; it took {time.monotonic() - began:.1f} s")
 
 
+# The standard 16-colour palette, as the program's own icon tile names its colours.
+PALETTE = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170), (170, 85, 0),
+           (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255), (255, 85, 85),
+           (255, 85, 255), (255, 255, 85), (255, 255, 255)]
+
+
+def window_icon(session):
+    """The window's _NET_WM_ICON as (width, height, ARGB values), or None when it has none."""
+    for attempt in range(2):
+        result = subprocess.run(["xprop", "-id", session.window, "-notype", "32c", "_NET_WM_ICON"],
+                                env=session.env, capture_output=True, text=True, timeout=30)
+        if result.returncode == 0:
+            break
+        if attempt == 0 and "BadWindow" in result.stderr and session.app.poll() is None:
+            session.find_window(timeout=5)
+    else:
+        raise Failure(f"xprop could not read the window: {result.stderr.strip()}")
+    if "=" not in result.stdout:
+        return None  # "_NET_WM_ICON:  not found."
+    values = [int(v) for v in result.stdout.split("=", 1)[1].split(",")]
+    return values[0], values[1], values[2:]
+
+
+def scenario_window_icon(session, refs):
+    """The window carries the program's icon: the desktop icon's tile at 64 pixels."""
+    start(session, refs["start"])
+    icon = window_icon(session)
+    if icon is None:
+        raise Failure("the window has no _NET_WM_ICON")
+    width, height, pixels = icon
+    print(f"  _NET_WM_ICON {width}x{height}")
+    with open(refs["icon_tile"]) as f:
+        tile = [int(v) for line in f if not line.startswith("//") for v in line.split(",") if v.strip()]
+    side = int(len(tile) ** 0.5)
+    if (width, height) != (64, 64) or len(pixels) < width * height:
+        raise Failure(f"the window's icon is {width}x{height} with {len(pixels)} pixels; expected 64x64")
+    scale = width // side
+    wrong = []
+    for y in range(height):
+        for x in range(width):
+            r, g, b = PALETTE[tile[(y // scale) * side + x // scale]]
+            if pixels[y * width + x] != 0xFF000000 | r << 16 | g << 8 | b:
+                wrong.append((x, y))
+    if wrong:
+        x, y = wrong[0]
+        raise Failure(f"{len(wrong)} pixels of the window's icon differ from the program's icon, "
+                      f"first ({x}, {y}): {pixels[y * width + x]:08x}")
+    quit_with_escape(session)
+
+
 SCENARIOS = {
     "start": scenario_start,
     "keys_pitch": scenario_keys_pitch,
@@ -419,6 +469,7 @@ SCENARIOS = {
     "quit_escape": scenario_quit("escape"),
     "quit_close_box": scenario_quit("close_box"),
     "quit_window_close": scenario_quit_window_close,
+    "window_icon": scenario_window_icon,
 }
 
 
@@ -428,6 +479,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--reference", required=True, help="directory of window_reference's pictures")
     parser.add_argument("--send-close", required=True)
+    parser.add_argument("--icon-tile", help="the program's icon in palette indices (app_icon_tile.inc)")
     parser.add_argument("--keep", help="directory for screenshots of a failure")
     opts = parser.parse_args()
     # A timeout's SIGTERM unwinds through the session, which ends what it started.
@@ -438,6 +490,7 @@ def main():
         return 77
     refs = {name: read_ppm(os.path.join(opts.reference, name + ".ppm")) for name in ("start", "message", "played")}
     refs["send_close"] = opts.send_close
+    refs["icon_tile"] = opts.icon_tile
     scenario = SCENARIOS[opts.scenario]
     print(f"{opts.scenario}: {scenario.__doc__}")
     keep = os.path.join(opts.keep, opts.scenario) if opts.keep else None

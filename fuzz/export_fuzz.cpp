@@ -1,0 +1,115 @@
+// Drives tonquill-export's commands on arbitrary tune files: info as a table and as
+// JSON, MIDI, and WAV for tunes that play at most a few seconds (the WAV export plays
+// the tune through the recorder in virtual time, which for a long tune takes long).
+// The first byte picks the command and what is already in the output's place (nothing,
+// an old file, a directory); the rest is the tune file.
+//
+// Checked after every run: the exit code is one the tool documents, a written output
+// starts as its format does, a failed one leaves the old file as it was, and no
+// temporary file stays in the directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/export_command.h"
+#include "tools/schedule.h"
+#include "tools/tune_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Longest playback the WAV export runs for.
+constexpr int64_t LongestWavCentis = 500;
+
+std::string scratch;
+
+void Require(bool holds) {
+    if (!holds) __builtin_trap();
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool NoTemporaryFile() {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(scratch, ignored))
+        if (entry.path().filename().string().rfind(".tonquill-", 0) == 0) return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tonquill-fuzz-XXXXXX";
+    Require(mkdtemp(pattern.data()) != nullptr);
+    scratch = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(scratch, ignored)) fs::remove_all(entry.path(), ignored);
+
+    const uint8_t choice = data[0];
+    const std::string tune = scratch + "/tune.zel";
+    {
+        std::ofstream file(tune, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    }
+
+    enum { Info, Json, Midi, Wav } command = static_cast<decltype(Info)>(choice % 4);
+    if (command == Wav) {
+        const exporter::TuneInput input = exporter::ReadTune(tune);
+        if (input.problem == exporter::TuneProblem::None &&
+            exporter::PlaybackSchedule(input.tune).totalCentis > LongestWavCentis)
+            command = Midi;
+    }
+    const std::string output = scratch + (command == Wav ? "/out.wav" : "/out.mid");
+    const int place = choice / 4 % 3;
+    const std::string old = "old output";
+    if (place == 1) std::ofstream(output, std::ios::binary) << old;
+    if (place == 2) fs::create_directory(output, ignored);
+
+    std::vector<std::string> args;
+    switch (command) {
+        case Info: args = {"info", tune}; break;
+        case Json: args = {"info", tune, "--json"}; break;
+        case Midi: args = {"midi", tune, "-o", output}; break;
+        case Wav: args = {"wav", tune, "-o", output}; break;
+    }
+    std::ostringstream out, err;
+    const int code = exporter::RunExport(args, out, err);
+
+    Require(code >= exporter::ExitDone && code <= exporter::ExitCannotWrite);
+    Require(code == exporter::ExitDone || (out.str().empty() && !err.str().empty()));
+    if (code == exporter::ExitDone && (command == Info || command == Json)) {
+        const std::string text = out.str();
+        Require(!text.empty() && text.back() == '\n');
+        if (command == Json) Require(text.front() == '{' && text.find("\"slots\"") != std::string::npos);
+    }
+    if (code == exporter::ExitDone && command == Midi) Require(Contents(output).rfind("MThd", 0) == 0);
+    if (code == exporter::ExitDone && command == Wav) Require(Contents(output).substr(8, 4) == "WAVE");
+    if (code != exporter::ExitDone && place == 1) Require(Contents(output) == old);
+    if (place == 2) Require(fs::is_directory(output));
+    Require(NoTemporaryFile());
+    return 0;
+}

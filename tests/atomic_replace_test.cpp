@@ -1,0 +1,178 @@
+#include "tunefile/atomic_replace.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tunefile/tune_format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicReplaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "tonquill-replace-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& leaf) const { return (dir_ / leaf).string(); }
+
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static void Write(const std::string& path, const std::string& bytes, mode_t mode) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    }
+
+    static mode_t ModeOf(const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+
+    fs::path dir_;
+};
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+const ReplacementKind BothKinds[] = {ReplacementKind::Unnamed, ReplacementKind::Named};
+
+TEST_F(AtomicReplaceTest, TheNewContentTakesThePlaceWithTheOldPermissionsAndNothingBeside) {
+    const mode_t umaskWas = umask(022);
+    for (ReplacementKind kind : BothKinds) {
+        SCOPED_TRACE(kind == ReplacementKind::Unnamed ? "unnamed" : "named");
+        Write(Path("kept.zel"), "old", 0640);
+        EXPECT_TRUE(ReplaceFile(Path("kept.zel"), Bytes("new content"), kind));
+        EXPECT_TRUE(ReplaceFile(Path("made.zel"), Bytes("fresh"), kind));
+        EXPECT_EQ(Contents(Path("kept.zel")), "new content");
+        EXPECT_EQ(ModeOf(Path("kept.zel")), 0640u);
+        EXPECT_EQ(Contents(Path("made.zel")), "fresh");
+        EXPECT_EQ(ModeOf(Path("made.zel")), 0644u) << "a new file gets what the umask leaves";
+        EXPECT_EQ(Files(), (std::vector<std::string>{"kept.zel", "made.zel"}));
+        fs::remove(Path("made.zel"));
+    }
+    umask(umaskWas);
+}
+
+// While an unnamed replacement is written, the directory shows only the old file: a
+// crash then leaves it as it was. A named one shows its temporary file, which goes when
+// the replacement is given up.
+TEST_F(AtomicReplaceTest, AReplacementUnderWayIsSeenOnlyWhenItIsNamed) {
+    Write(Path("t.zel"), "old", 0644);
+    for (ReplacementKind kind : BothKinds) {
+        Replacement r;
+        ASSERT_TRUE(BeginReplacement(Path("t.zel"), r, kind));
+        ASSERT_EQ(write(r.fd, "half", 4), 4);
+        EXPECT_EQ(r.kind, kind);
+        if (kind == ReplacementKind::Unnamed)
+            EXPECT_EQ(Files(), std::vector<std::string>{"t.zel"});
+        else
+            EXPECT_EQ(Files().size(), 2u);
+        AbandonReplacement(r);
+        EXPECT_EQ(Files(), std::vector<std::string>{"t.zel"});
+        EXPECT_EQ(Contents(Path("t.zel")), "old");
+    }
+}
+
+TEST_F(AtomicReplaceTest, AWriteThatFailsPartWayLeavesTheOldFileAndNoOther) {
+    Write(Path("t.zel"), "old", 0644);
+    const std::string big(100'000, 'x');
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    for (ReplacementKind kind : BothKinds) {
+        struct rlimit limit = saved;
+        limit.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool replaced = ReplaceFile(Path("t.zel"), Bytes(big), kind);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_FALSE(replaced);
+        EXPECT_EQ(Contents(Path("t.zel")), "old");
+        EXPECT_EQ(Files(), std::vector<std::string>{"t.zel"});
+    }
+}
+
+std::string TuneBytes(int first, int count) {
+    NoteEvent notes[MaxNoteIndex + 1] = {};
+    for (int k = 0; k < count; ++k)
+        notes[k] = NoteEvent{static_cast<uint16_t>(first + k), static_cast<uint16_t>(100 + first + k)};
+    uint8_t bytes[MaxTuneFileBytes];
+    const std::size_t size = EncodeTune(FileMagic, notes, static_cast<int16_t>(count), bytes);
+    return {reinterpret_cast<const char*>(bytes), size};
+}
+
+// The recorder's save, killed with SIGKILL at random moments while it saves one tune and
+// another over the same file again and again: every time the file holds one of the two
+// tunes whole, and nothing else is in the directory.
+TEST_F(AtomicReplaceTest, ASaveKilledAtAnyMomentLeavesTheOldTuneOrTheNewOneAndNoOtherFile) {
+    constexpr int Kills = 200;
+    constexpr int Count = 600;
+    const std::string tuneA = TuneBytes(1, Count);
+    const std::string tuneB = TuneBytes(1000, Count);
+    const std::string target = Path("song.zel");
+    Write(target, tuneA, 0644);
+    // Whatever the killed process leaves running becomes ours to wait for.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pauseMicros(0, 4000);
+    int endedOnA = 0, endedOnB = 0;
+    for (int kill = 0; kill < Kills; ++kill) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+        const pid_t saver = testsupport::Spawn({TONQUILL_SAVE_LOOP, target, "1", "1000", std::to_string(Count)}, pipeFds[1]);
+        close(pipeFds[1]);
+        ASSERT_GT(saver, 0);
+        struct pollfd ready {pipeFds[0], POLLIN, 0};
+        char said[8] = {};
+        const bool saving = poll(&ready, 1, 10'000) == 1 && read(pipeFds[0], said, sizeof said) > 0;
+        close(pipeFds[0]);
+        usleep(static_cast<useconds_t>(pauseMicros(random)));
+        ::kill(saver, SIGKILL);
+        const int status = testsupport::WaitFor(saver);
+        while (waitpid(-1, nullptr, 0) > 0) {
+        }
+        ASSERT_TRUE(saving) << "the saver never got going";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "kill " << kill;
+
+        const std::string now = Contents(target);
+        ASSERT_TRUE(now == tuneA || now == tuneB) << "kill " << kill << ": " << now.size() << " bytes";
+        ASSERT_EQ(Files(), std::vector<std::string>{"song.zel"}) << "kill " << kill;
+        (now == tuneA ? endedOnA : endedOnB) += 1;
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    // Kills fell on saves of both tunes, not always at one point of the loop.
+    EXPECT_GT(endedOnA, 0);
+    EXPECT_GT(endedOnB, 0);
+}
+
+}  // namespace

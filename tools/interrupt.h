@@ -1,0 +1,18 @@
+// An export ended by Ctrl+C, `kill` or a closed terminal (SIGINT, SIGTERM, SIGHUP)
+// leaves nothing behind: its unfinished output goes, and it exits with 128 + the signal.
+#pragma once
+
+#include <string>
+
+namespace exporter {
+
+// Installs the handlers; for the tool's main(), not for a program that runs exports
+// among other things.
+void StopCleanlyOnSignals();
+
+// A file of the tool's own, outside any replacement, that a signal removes too, until
+// ForgetOnSignal. One at a time.
+void RemoveOnSignal(const std::string& path);
+void ForgetOnSignal();
+
+}  // namespace exporter

@@ -1,0 +1,37 @@
+#include "tools/progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace exporter {
+
+namespace {
+
+constexpr auto QuietStart = std::chrono::seconds(1);
+constexpr auto RedrawEvery = std::chrono::milliseconds(100);
+// Back to the start of the line and erase it.
+constexpr const char* ClearLine = "\r\x1b[K";
+
+}  // namespace
+
+Progress::Progress(std::ostream& err, bool shown, std::string label)
+    : err_(err), shown_(shown), label_(std::move(label)) {}
+
+Progress::~Progress() {
+    if (drawing_) err_ << ClearLine << std::flush;
+}
+
+void Progress::Report(double done) {
+    if (!shown_) return;
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < QuietStart || (drawing_ && now - drawn_ < RedrawEvery)) return;
+    const int percent = static_cast<int>(std::floor(std::clamp(done, 0.0, 1.0) * 100.0));
+    if (drawing_ && percent == percent_) return;
+    err_ << ClearLine << label_ << ": " << percent << "%" << std::flush;
+    drawing_ = true;
+    drawn_ = now;
+    percent_ = percent;
+}
+
+}  // namespace exporter

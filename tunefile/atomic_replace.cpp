@@ -1,0 +1,228 @@
+#include "tunefile/atomic_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "tunefile/file_access.h"
+
+namespace {
+
+// Names tried for a new file before giving up; others may be left by earlier runs.
+constexpr int NameAttempts = 100;
+
+// The names of new files not yet in place, for a signal handler to remove: one per
+// replacement under way at the same time, which is rarely more than one.
+constexpr int Slots = 4;
+constexpr std::size_t SlotBytes = 4200;
+char slotNames[Slots][SlotBytes];
+volatile sig_atomic_t slotUsed[Slots];
+
+int TakeSlot(const std::string& name) {
+    if (name.size() >= SlotBytes) return -1;
+    for (int i = 0; i < Slots; ++i) {
+        if (slotUsed[i]) continue;
+        std::memcpy(slotNames[i], name.c_str(), name.size() + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        slotUsed[i] = 1;
+        return i;
+    }
+    return -1;
+}
+
+void FreeSlot(int slot) {
+    if (slot >= 0) slotUsed[slot] = 0;
+}
+
+std::string DirectoryOrDot(const std::string& target) {
+    const std::string directory = DirectoryOf(target);
+    return directory.empty() ? "." : directory;
+}
+
+std::string TempName(const std::string& target, int attempt) {
+    return DirectoryOf(target) + ".tonquill-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+}
+
+// Unnamed files are named through /proc, which a container may lack.
+bool CanNameUnnamedFiles() { return access("/proc/self/fd", X_OK) == 0; }
+
+// A new named file beside `target`; its name goes to `r.temp` and to a slot.
+int CreateNamed(Replacement& r) {
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        r.temp = TempName(r.target, attempt);
+        r.slot = TakeSlot(r.temp);
+        if (r.slot < 0) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const int fd = open(r.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        const int error = errno;
+        FreeSlot(r.slot);
+        r.slot = -1;
+        errno = error;
+        if (error != EEXIST) break;
+    }
+    r.temp.clear();
+    return -1;
+}
+
+// Best effort: a file system without owners or permissions refuses these, and the
+// content matters more. A file that cannot keep the old owner does not take the old
+// owner's set-id bits either.
+void KeepOwnerAndMode(int fd, const struct stat& old) {
+    mode_t mode = old.st_mode & 07777;
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    fchmod(fd, mode);
+}
+
+// Runs in the child of LinkIntoPlace, on the parent's memory: system calls only.
+[[gnu::noinline]] int LinkAndRename(const char* fdPath, const char* temp, const char* target) {
+    if (linkat(AT_FDCWD, fdPath, AT_FDCWD, temp, AT_SYMLINK_FOLLOW) != 0) return errno;
+    if (rename(temp, target) == 0) return 0;
+    const int error = errno;
+    unlink(temp);
+    return error;
+}
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat a, b;
+    return fstat(fd, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Names the unnamed file `fd` as `temp` and renames that over `target`: 0, or the errno
+// of the step that failed. A kill of the program between the two steps would leave the
+// temporary name for good, so a child process takes them while this thread waits; the
+// child lives on if the program is killed, and finishes within microseconds.
+int LinkIntoPlace(int fd, const std::string& temp, const std::string& target) {
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
+    const pid_t child = vfork();
+    if (child == 0) _exit(LinkAndRename(fdPath.c_str(), temp.c_str(), target.c_str()));
+    if (child < 0) return LinkAndRename(fdPath.c_str(), temp.c_str(), target.c_str());
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    // Where children are reaped unasked (SIGCHLD ignored) the target itself tells.
+    if (waited < 0) return SameFile(fd, target) ? 0 : EIO;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : EIO;
+}
+
+// The renamed file is on disk only once its directory is. Best effort: by now the new
+// file has taken the old one's place whatever this does.
+void SyncDirectory(const std::string& target) {
+    const int fd = open(DirectoryOrDot(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+bool PutInPlace(Replacement& r) {
+    if (r.kind == ReplacementKind::Named) return rename(r.temp.c_str(), r.target.c_str()) == 0;
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const int error = LinkIntoPlace(r.fd, TempName(r.target, attempt), r.target);
+        if (error == 0) return true;
+        errno = error;
+        if (error != EEXIST) return false;
+    }
+    return false;
+}
+
+void EndReplacement(Replacement& r) {
+    const int error = errno;
+    if (r.fd >= 0) close(r.fd);
+    r.fd = -1;
+    if (!r.temp.empty()) unlink(r.temp.c_str());
+    r.temp.clear();
+    FreeSlot(r.slot);
+    r.slot = -1;
+    if (r.restoreSignal) sigaction(SIGXFSZ, &r.previousSignal, nullptr);
+    r.restoreSignal = false;
+    errno = error;
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BeginReplacement(const std::string& name, Replacement& r, ReplacementKind kind) {
+    EndReplacement(r);
+    if (name.find('\0') != std::string::npos) {
+        errno = ENOENT;
+        return false;
+    }
+    r.target = SaveTarget(name);
+    struct stat old;
+    const bool exists = stat(r.target.c_str(), &old) == 0;
+    // The rename would otherwise get past a write-protected file, or swap a device or a
+    // directory for the new file.
+    if (exists && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (exists && faccessat(AT_FDCWD, r.target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+
+    // Past a file-size limit a write then fails with EFBIG instead of ending the program.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    r.restoreSignal = sigaction(SIGXFSZ, &ignore, &r.previousSignal) == 0;
+
+    r.kind = ReplacementKind::Named;
+    if (kind == ReplacementKind::Unnamed && CanNameUnnamedFiles()) {
+        r.fd = open(DirectoryOrDot(r.target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        if (r.fd >= 0) r.kind = ReplacementKind::Unnamed;
+    }
+    if (r.fd < 0) r.fd = CreateNamed(r);
+    if (r.fd < 0) {
+        EndReplacement(r);
+        return false;
+    }
+    if (exists) KeepOwnerAndMode(r.fd, old);
+    return true;
+}
+
+bool FinishReplacement(Replacement& r) {
+    if (r.fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    const bool done = fsync(r.fd) == 0 && PutInPlace(r);
+    if (done) {
+        FreeSlot(r.slot);
+        r.slot = -1;
+        r.temp.clear();
+        SyncDirectory(r.target);
+    }
+    EndReplacement(r);
+    return done;
+}
+
+void AbandonReplacement(Replacement& r) { EndReplacement(r); }
+
+bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, ReplacementKind kind) {
+    Replacement r;
+    if (!BeginReplacement(name, r, kind)) return false;
+    if (WriteAll(r.fd, bytes)) return FinishReplacement(r);
+    AbandonReplacement(r);
+    return false;
+}
+
+void RemoveUnfinishedReplacements() {
+    for (int i = 0; i < Slots; ++i)
+        if (slotUsed[i]) unlink(slotNames[i]);
+}
