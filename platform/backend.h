@@ -30,13 +30,12 @@ void Poll();
 // its tone only Poll, so nothing is presented before the tone starts.
 void Pump();
 
-// A poll found nothing new: wait at most this long (a real window wakes at once on its
-// next event, and does not wait at all when input arrived since the last wait).
+// A clock reading found no new hundredth: wait at most this long, or until the next
+// event. Neither waits at all when input arrived since the last wait.
 void IdleWait(int64_t maxMicros);
-
-// How long a keyboard or mouse poll that found nothing may rest: long enough to spare
-// the processor, short enough that a loop of polls stays lively.
-constexpr int64_t InputIdleMicros = 4000;
+// A keyboard or mouse poll found nothing new: wait until the next event, or until a
+// changed screen is due to be presented.
+void WaitForInput();
 
 // Monotonic time in microseconds, and the local time of day in microseconds since
 // midnight as read once at start.

@@ -15,7 +15,7 @@ Pixels& Screen() { return screen; }
 
 void ToArgb(const Pixels& pixels, uint32_t* out) {
     uint32_t argb[16];
-    for (int i = 0; i < 16; ++i) argb[i] = 0xFF000000u | Palette[i];
+    for (uint8_t i = 0; i < 16; ++i) argb[i] = ArgbOf(i);
     for (std::size_t i = 0; i < pixels.size(); ++i) out[i] = argb[pixels[i] & 15];
 }
 

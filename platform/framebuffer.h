@@ -17,7 +17,10 @@ Pixels& Screen();
 // The standard 16-colour VGA palette as 0xRRGGBB.
 extern const std::array<uint32_t, 16> Palette;
 
-// Palette indices to 0xAARRGGBB, opaque: what a window or a PNG shows.
+// A palette index as an opaque 0xAARRGGBB colour: what a window or a PNG shows.
+inline uint32_t ArgbOf(uint8_t index) { return 0xFF000000u | Palette[index & 15]; }
+
+// The whole screen as ArgbOf colours.
 void ToArgb(const Pixels& screen, uint32_t* out);
 
 }  // namespace framebuffer

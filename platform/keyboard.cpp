@@ -19,7 +19,7 @@ uint8_t ReadKeyCode() {
         backend::Poll();
         if (!keybuffer::Empty()) return keybuffer::Pop();
         backend::Pump();
-        backend::IdleWait(backend::InputIdleMicros);
+        backend::WaitForInput();
     }
 }
 

@@ -45,7 +45,7 @@ void MouseCall(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
             lastButtons = bx;
             lastX = cx;
             lastY = dx;
-            if (unchanged) backend::IdleWait(backend::InputIdleMicros);
+            if (unchanged) backend::WaitForInput();
             break;
         }
         default: break;

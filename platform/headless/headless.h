@@ -36,8 +36,8 @@ void Reset();
 void SetTimeOfDay(int hour, int minute, int second, int hundredths);
 void SetClockQuantum(int64_t micros);  // every clock reading advances virtual time
 void SetIdleQuantum(int64_t micros);   // every idle wait advances virtual time
-// Every idle wait lasts as long as its caller allows instead, as on a machine where
-// nothing comes to end it: a rest until the clock's next hundredth reaches it exactly.
+// A rest on the clock lasts as long as its caller allows instead, as on a machine where
+// nothing comes to end it: it reaches the clock's next hundredth exactly.
 void SetIdleAsAllowed(bool allowed);
 void SetTimeLimit(int64_t micros);
 void SetNoDisplay(bool none);

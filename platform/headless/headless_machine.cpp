@@ -162,6 +162,10 @@ void Pump() {
 // control the clock's grain; or, when asked, by just what the caller accepts.
 void IdleWait(int64_t maxMicros) { run.now += options.idleAsAllowed ? std::max<int64_t>(maxMicros, 1) : options.idleQuantum; }
 
+// Nothing but the script's next event would end this wait: the quantum keeps virtual
+// time moving towards it.
+void WaitForInput() { run.now += options.idleQuantum; }
+
 int64_t MonotonicMicros() {
     run.now += options.clockQuantum;
     return run.now;

@@ -13,12 +13,23 @@ namespace {
 
 constexpr int SampleRate = 48000;
 constexpr int BufferFrames = 512;
+// Long after the fade-out, long enough that a pause between phrases keeps it running.
+constexpr int64_t QuietMicros = 2'000'000;
 
 SDL_AudioDeviceID device = 0;
 std::unique_ptr<synth::SpeakerTimeline> timeline;
 // The speaker's state, kept also while no device is open, so a tone started before the
 // device opens sounds once it does.
 uint16_t divisor = 0;
+int64_t silentSince = 0;
+// The audio device's lock is held here: its thread waits on it instead of rendering.
+bool resting = false;
+
+void Wake() {
+    if (!resting) return;
+    resting = false;
+    SDL_UnlockAudioDevice(device);
+}
 
 void SDLCALL Fill(void* userdata, Uint8* stream, int len) {
     static_cast<synth::SpeakerTimeline*>(userdata)->Render(reinterpret_cast<float*>(stream),
@@ -46,12 +57,14 @@ void OpenSpeaker() {
         return;
     }
     timeline = std::move(speaker);
-    if (divisor != 0) timeline->PostTone(backend::MonotonicMicros(), divisor);
+    silentSince = backend::MonotonicMicros();
+    if (divisor != 0) timeline->PostTone(silentSince, divisor);
     SDL_PauseAudioDevice(device, 0);
 }
 
 void CloseSpeaker() {
     if (device == 0) return;
+    Wake();
     SDL_CloseAudioDevice(device);
     device = 0;
     timeline.reset();
@@ -61,12 +74,31 @@ void CloseSpeaker() {
 
 void SpeakerDivisor(uint16_t tone) {
     divisor = tone;
-    if (timeline) timeline->PostTone(backend::MonotonicMicros(), tone);
+    if (!timeline) return;
+    timeline->PostTone(backend::MonotonicMicros(), tone);
+    Wake();
 }
 
+// Silence when already silent changes nothing, so a break runs from its first off.
 void SpeakerSilence() {
+    if (divisor == 0) return;
     divisor = 0;
-    if (timeline) timeline->PostSilence(backend::MonotonicMicros());
+    if (!timeline) return;
+    silentSince = backend::MonotonicMicros();
+    timeline->PostSilence(silentSince);
+    Wake();
+}
+
+int64_t SpeakerRestDue() {
+    if (device == 0 || resting || divisor != 0) return -1;
+    return silentSince + QuietMicros;
+}
+
+void RestSpeakerIfDue(int64_t now) {
+    const int64_t due = SpeakerRestDue();
+    if (due < 0 || now < due) return;
+    SDL_LockAudioDevice(device);
+    resting = true;
 }
 
 }  // namespace sdl

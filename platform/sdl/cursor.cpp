@@ -1,5 +1,7 @@
 #include "platform/sdl/cursor.h"
 
+#include <algorithm>
+
 #include "platform/framebuffer.h"
 
 namespace sdl {
@@ -28,19 +30,19 @@ constexpr const char* Arrow[ArrowHeight] = {
 
 }  // namespace
 
-void DrawArrow(uint32_t* frame, int x, int y) {
-    for (int row = 0; row < ArrowHeight; ++row) {
-        const int py = y + row;
-        if (py < 0 || py >= framebuffer::Height) continue;
-        uint32_t* line = frame + py * framebuffer::Width;
-        for (int col = 0; col < ArrowWidth; ++col) {
-            const int px = x + col;
-            if (px < 0 || px >= framebuffer::Width) continue;
-            const char c = Arrow[row][col];
-            if (c == 'X') line[px] = ArrowOutline;
-            else if (c == 'o') line[px] = ArrowFill;
-        }
+void DrawArrowRow(uint32_t* line, int x1, int x2, int y, int tipX, int tipY) {
+    const int row = y - tipY;
+    if (row < 0 || row >= ArrowHeight) return;
+    for (int col = std::max(0, x1 - tipX); col < ArrowWidth && tipX + col <= x2; ++col) {
+        const char c = Arrow[row][col];
+        if (c == 'X') line[tipX + col - x1] = ArrowOutline;
+        else if (c == 'o') line[tipX + col - x1] = ArrowFill;
     }
+}
+
+void DrawArrow(uint32_t* frame, int x, int y) {
+    for (int py = std::max(y, 0); py < std::min(y + ArrowHeight, framebuffer::Height); ++py)
+        DrawArrowRow(frame + py * framebuffer::Width, 0, framebuffer::Width - 1, py, x, y);
 }
 
 }  // namespace sdl

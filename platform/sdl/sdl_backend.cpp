@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
+#include "platform/screen_changes.h"
 #include "platform/key_buffer.h"
 #include "platform/program_exit.h"
 #include "platform/sdl/audio.h"
@@ -15,11 +16,15 @@
 #include "platform/sdl/frame.h"
 #include "platform/sdl/key_translate.h"
 #include "platform/sdl/pc_speaker.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/window.h"
 
 namespace {
 
 constexpr int64_t PumpIntervalMicros = 1000;
+// The longest a poll that found nothing rests while a changed screen waits to be shown:
+// long enough to spare the processor, short enough that a loop of polls stays lively.
+constexpr int64_t InputIdleMicros = 4000;
 
 struct State {
     sdl::KeyTranslator keys;
@@ -32,7 +37,6 @@ struct State {
     bool cursorVisible = false;
     bool redraw = true;  // the window lost its contents or changed size
     int64_t lastPresent = -1'000'000;  // long ago: the first frame shows at once
-    uint64_t presentedGeneration = 0;
     sdl::CursorSpot presentedCursor{false, 0, 0};
     bool closing = false;  // the window was closed: the program is ending, pump no more
     bool speakerPending = false;  // the audio device opens once the first frame shows
@@ -111,16 +115,42 @@ sdl::CursorSpot CursorNow() {
     return {true, p.x, p.y};
 }
 
+// Input that a poll took in may not have been looked at yet (a key found by the mouse
+// poll): the caller gets to it before anything waits.
+bool TakeArrivedInput() {
+    const bool arrived = state.inputArrived;
+    state.inputArrived = false;
+    return arrived;
+}
+
+void WaitForEvent(int millis) {
+    if (SDL_WaitEventTimeout(nullptr, millis) == 1) state.eventWaiting = true;
+}
+
+bool PresentWanted(const sdl::CursorSpot& cursor) {
+    return state.redraw || framebuffer::HasChanges() || cursor != state.presentedCursor;
+}
+
 void PresentIfDue(int64_t now) {
     const sdl::CursorSpot cursor = CursorNow();
-    const uint64_t generation = framebuffer::Generation();
-    if (!state.redraw && generation == state.presentedGeneration && cursor == state.presentedCursor) return;
+    if (!PresentWanted(cursor)) return;
     if (now - state.lastPresent < sdl::FrameMicros()) return;
-    sdl::ComposeFrame(framebuffer::Screen(), cursor, frame.data());
-    sdl::PresentFrame(frame.data());
+    const sdl::Viewport& viewport = sdl::WindowGeometry().screen;
+    if (state.redraw) {
+        framebuffer::TakeChanges();
+        sdl::ComposeFrame(framebuffer::Screen(), cursor, frame.data());
+        sdl::PresentWhole(frame.data(), viewport);
+        state.lastPresent = now;
+    } else {
+        const framebuffer::RectSet changed = sdl::UpdateFrame(framebuffer::Screen(), framebuffer::TakeChanges(),
+                                                              state.presentedCursor, cursor, frame.data());
+        // A change undone before it was shown (a blink back at the phase on screen) sends nothing.
+        if (!changed.Empty()) {
+            sdl::PresentRects(frame.data(), changed, viewport);
+            state.lastPresent = now;
+        }
+    }
     state.redraw = false;
-    state.lastPresent = now;
-    state.presentedGeneration = generation;
     state.presentedCursor = cursor;
     if (state.speakerPending) {
         // Connecting to the sound server takes a while; the window shows first.
@@ -176,19 +206,35 @@ void Pump() {
 }
 
 void IdleWait(int64_t maxMicros) {
-    // Input that a poll took in may not have been looked at yet (a key found by the mouse
-    // poll): the caller gets to it before anything waits.
-    if (state.inputArrived) {
-        state.inputArrived = false;
-        return;
-    }
+    sdl::RestSpeakerIfDue(MonotonicMicros());
+    if (TakeArrivedInput()) return;
     if (!sdl::WindowOpen()) {
         std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(maxMicros, 1000)));
         return;
     }
     // SDL waits in whole milliseconds: round down, but wait at least one.
-    const int millis = static_cast<int>(std::max<int64_t>(1, maxMicros / 1000));
-    if (SDL_WaitEventTimeout(nullptr, millis) == 1) state.eventWaiting = true;
+    WaitForEvent(static_cast<int>(std::max<int64_t>(1, maxMicros / 1000)));
+}
+
+void WaitForInput() {
+    sdl::RestSpeakerIfDue(MonotonicMicros());
+    if (TakeArrivedInput()) return;
+    if (!sdl::WindowOpen()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(InputIdleMicros));
+        return;
+    }
+    if (!PresentWanted(CursorNow())) {
+        // Nothing to show and nothing to read: only an event can change that, once the
+        // speaker has gone to rest.
+        const int64_t now = MonotonicMicros();
+        const int64_t rest = sdl::SpeakerRestDue();
+        WaitForEvent(rest < 0 ? -1 : static_cast<int>(std::max<int64_t>(1, (rest - now + 999) / 1000)));
+        return;
+    }
+    // A changed screen waits for its display refresh; a loop that draws on every pass
+    // (the record icon's blink) goes on at its own pace meanwhile.
+    const int64_t due = state.lastPresent + sdl::FrameMicros() - MonotonicMicros();
+    WaitForEvent(static_cast<int>(std::clamp<int64_t>(due / 1000, 1, InputIdleMicros / 1000)));
 }
 
 void SpeakerTone(uint16_t hz, uint16_t divisor) {

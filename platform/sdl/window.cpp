@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/framebuffer.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/window_icon.h"
 
 namespace sdl {
@@ -15,8 +16,6 @@ namespace {
 constexpr int DefaultRefreshHz = 60;
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
 Geometry geometry{};
 int windowedW = 0, windowedH = 0;  // the size to return to from full-screen
 int64_t frameMicros = 1'000'000 / DefaultRefreshHz;
@@ -70,13 +69,7 @@ bool OpenWindow() {
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) return NoDisplay(SDL_GetError());
     SetWindowIcon(window);
-    // No vsync: presenting must never block the service call that triggered it.
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) return NoDisplay(SDL_GetError());
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                framebuffer::Width, framebuffer::Height);
-    if (texture == nullptr) return NoDisplay(SDL_GetError());
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    if (!OpenPresenter(window)) return NoDisplay(SDL_GetError());
     // The program draws its own arrow over the frame.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -85,11 +78,8 @@ bool OpenWindow() {
 }
 
 void CloseWindow() {
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    ClosePresenter();
     if (window != nullptr) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
     geometry = {};
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -112,10 +102,7 @@ void ToggleFullScreen() {
 void Refit() {
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0) {
-        ow = ww;
-        oh = wh;
-    }
+    OutputSize(ow, oh);
     geometry = MakeGeometry(ww, wh, ow, oh);
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(window);
@@ -129,16 +116,6 @@ const Geometry& WindowGeometry() { return geometry; }
 
 int64_t FrameMicros() { return frameMicros; }
 
-void PresentFrame(const uint32_t* frame) {
-    SDL_UpdateTexture(texture, nullptr, frame, framebuffer::Width * static_cast<int>(sizeof(uint32_t)));
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    const SDL_Rect dst{geometry.screen.x, geometry.screen.y, geometry.screen.w, geometry.screen.h};
-    SDL_RenderCopy(renderer, texture, nullptr, &dst);
-    SDL_RenderPresent(renderer);
-}
-
 SDL_Window* Window() { return window; }
-SDL_Renderer* Renderer() { return renderer; }
 
 }  // namespace sdl

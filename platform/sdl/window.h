@@ -1,4 +1,5 @@
-// The window, its renderer and the texture the screen is shown through.
+// The window: its size, full screen, and where the screen sits in it. How frames reach
+// it is platform/sdl/presenter.h.
 #pragma once
 
 #include <SDL.h>
@@ -27,10 +28,6 @@ const Geometry& WindowGeometry();
 // One display refresh.
 int64_t FrameMicros();
 
-// Shows a 640x480 ARGB frame letterboxed in the window.
-void PresentFrame(const uint32_t* frame);
-
 SDL_Window* Window();
-SDL_Renderer* Renderer();
 
 }  // namespace sdl

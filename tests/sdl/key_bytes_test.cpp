@@ -181,7 +181,7 @@ TEST_F(KeyBytes, AltEnterAndF11ToggleFullScreen) {
 TEST_F(KeyBytes, EventSeenByIdleWaitIsHandledByTheNextPump) {
     PumpNow();  // the pump just ran: without the wake-up the next one would wait
     for (const SDL_Event& e : Press(SDL_SCANCODE_X, SDLK_x, KMOD_NONE, "x")) Push(e);
-    backend::IdleWait(backend::InputIdleMicros);
+    backend::WaitForInput();
     backend::Pump();
     EXPECT_EQ(TakeKeys(), std::vector<uint8_t>{'x'});
 }

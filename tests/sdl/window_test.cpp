@@ -5,7 +5,9 @@
 
 #include "platform/framebuffer.h"
 #include "platform/program_exit.h"
+#include "platform/screen_changes.h"
 #include "platform/sdl/cursor.h"
+#include "platform/sdl/presenter.h"
 #include "tests/sdl/backend_fixture.h"
 
 namespace {
@@ -43,11 +45,20 @@ protected:
         PumpAndPresent();
     }
 
-    // What the window shows at an output pixel.
+    // What the window shows at an output pixel, read back from the path frames take.
     static uint32_t Shown(int x, int y) {
         uint32_t px = 0;
         const SDL_Rect r{x, y, 1, 1};
-        EXPECT_EQ(SDL_RenderReadPixels(sdl::Renderer(), &r, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0) << SDL_GetError();
+        if (SDL_Renderer* renderer = sdl::PresentRenderer()) {
+            EXPECT_EQ(SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0) << SDL_GetError();
+            return px | 0xFF000000u;
+        }
+        SDL_Surface* s = SDL_GetWindowSurface(sdl::Window());
+        EXPECT_NE(s, nullptr) << SDL_GetError();
+        if (s == nullptr || x >= s->w || y >= s->h) return 0;
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        EXPECT_EQ(SDL_ConvertPixels(1, 1, s->format->format, row + x * s->format->BytesPerPixel, s->pitch,
+                                    SDL_PIXELFORMAT_ARGB8888, &px, 4), 0) << SDL_GetError();
         return px | 0xFF000000u;
     }
 
@@ -60,7 +71,7 @@ protected:
         auto& s = framebuffer::Screen();
         for (int y = 0; y < framebuffer::Height; ++y)
             for (int x = 0; x < framebuffer::Width; ++x) s[y * framebuffer::Width + x] = static_cast<uint8_t>((x + 3 * y) % 16);
-        framebuffer::MarkChanged();
+        framebuffer::MarkAllChanged();
     }
 };
 
@@ -172,7 +183,7 @@ TEST_F(Window, PresentsEachDrawingChange) {
     ASSERT_EQ(Shown(5, 5), old);
     uint8_t& pixel = framebuffer::Screen()[5 * framebuffer::Width + 5];
     pixel = static_cast<uint8_t>((pixel + 1) % 16);
-    framebuffer::MarkChanged();
+    framebuffer::MarkAllChanged();
     PumpAndPresent();
     EXPECT_NE(Colour(5, 5), old);
     EXPECT_EQ(Shown(5, 5), Colour(5, 5));

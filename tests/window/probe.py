@@ -97,7 +97,7 @@ def playback_cpu(program):
         return shares
 
 
-def key_to_tone(program, renderer_env, title):
+def key_to_tone(program, renderer_env, title, pause=(0.25, 0.45), presses=PRESSES):
     """Seconds from an XTEST press of W to the tone's onset in the captured sound, for
     PRESSES presses at random moments, each followed by space to end the tone."""
     with Session(program) as session:
@@ -108,8 +108,8 @@ def key_to_tone(program, renderer_env, title):
         keys = session.keyboard()
         latencies = []
         try:
-            for _ in range(PRESSES):
-                time.sleep(random.uniform(0.25, 0.45))
+            for _ in range(presses):
+                time.sleep(random.uniform(*pause))
                 pressed = keys.press("w")
                 at = session.capture.position_at(pressed)
                 time.sleep(0.15)
