@@ -2,6 +2,7 @@
 // and its progress line on a terminal.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -195,6 +196,27 @@ TEST_F(ExportProgramTest, ALongExportShowsItsProgressOnATerminalOnly) {
         EXPECT_TRUE(WIFEXITED(quiet.status) && WEXITSTATUS(quiet.status) == 0) << quiet.err;
         EXPECT_EQ(quiet.err, "") << args[1] << (terminal ? " on a terminal" : " on a pipe");
     }
+}
+
+// A long export that fails part-way (here at a file-size limit) takes its progress line
+// away before it complains, so that the complaint is a line of its own.
+TEST_F(ExportProgramTest, AComplaintAfterTheProgressLineStandsOnALineOfItsOwn) {
+    const std::string tune = WriteTune("song.zel", 5, 60000);
+    const std::string output = Path("song.flac");
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 100'000'000;  // about two thirds of the file
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const ToolRun failed = RunWithStderr({"wav", tune, "-o", output}, true);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    ASSERT_TRUE(WIFEXITED(failed.status)) << failed.err;
+    EXPECT_EQ(WEXITSTATUS(failed.status), 5);
+    // The terminal turns the complaint's newline into a carriage return and a newline.
+    const std::regex drawnThenCleared("(\r\x1b\\[Ktonquill-export: [^\r\n]*: [0-9]+%)+\r\x1b\\[K"
+                                      "tonquill-export: [^\r\n%]*: File too large\r\n");
+    EXPECT_TRUE(std::regex_match(failed.err, drawnThenCleared)) << failed.err;
+    EXPECT_FALSE(fs::exists(output));
 }
 
 }  // namespace

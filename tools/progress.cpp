@@ -18,8 +18,9 @@ constexpr const char* ClearLine = "\r\x1b[K";
 Progress::Progress(std::ostream& err, bool shown, std::string label)
     : err_(err), shown_(shown), label_(std::move(label)) {}
 
-Progress::~Progress() {
+void Progress::Clear() {
     if (drawing_) err_ << ClearLine << std::flush;
+    drawing_ = false;
 }
 
 void Progress::Report(double done) {
