@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,9 +46,10 @@ constexpr Point Buttons[] = {
     {486, 230},
 };
 
-// Alt+R, P, S, C, the other Alt letters, F1, the cursor keys and Alt+digits.
-constexpr uint8_t ScanCodes[] = {19, 25, 31, 46, 16, 17, 18, 30, 32, 33, 44, 45, 47, 59, 71, 72,
-                                 73, 75, 77, 79, 80, 81, 82, 83, 120, 121, 129, 131};
+// Alt+R, P, S, C, other Alt letters, F1, the cursor keys and Alt+digits. Not Alt+V: text
+// entry takes both bytes of an extended key as characters, and its scan code is a '/'.
+constexpr uint8_t ScanCodes[] = {19, 25, 31, 46, 16, 17, 18, 30, 32, 33, 44, 45, 59, 71,
+                                 72, 73, 75, 77, 79, 80, 81, 82, 83, 120, 121, 129, 131};
 
 std::string scratch;
 // The run takes place in the scratch directory; the fuzzer's own files (its corpus, a
@@ -81,6 +83,7 @@ void WriteFile(const char* name, const uint8_t* data, std::size_t size) {
 }
 
 char KeyByte(uint8_t b) { return static_cast<char>(b == '/' ? '_' : b); }
+static_assert(std::find(std::begin(ScanCodes), std::end(ScanCodes), '/') == std::end(ScanCodes));
 
 class Reader {
 public:

@@ -2,6 +2,7 @@
 // and its progress line on a terminal.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -195,6 +196,53 @@ TEST_F(ExportProgramTest, ALongExportShowsItsProgressOnATerminalOnly) {
         EXPECT_TRUE(WIFEXITED(quiet.status) && WEXITSTATUS(quiet.status) == 0) << quiet.err;
         EXPECT_EQ(quiet.err, "") << args[1] << (terminal ? " on a terminal" : " on a pipe");
     }
+}
+
+// Ctrl+C during a long export on a terminal takes the progress line away too.
+TEST_F(ExportProgramTest, AStopTakesTheProgressLineAway) {
+    const std::string tune = WriteTune("long.zel", 10, 65535);
+    int terminal = -1, writer = -1;
+    ASSERT_EQ(openpty(&terminal, &writer, nullptr, nullptr, nullptr), 0);
+    const pid_t exporter = testsupport::Spawn({TONQUILL_EXPORT_PROGRAM, "wav", tune, "-o", Path("long.flac")}, -1, writer);
+    close(writer);
+    ASSERT_GT(exporter, 0);
+    std::string err;
+    char buffer[4096];
+    ssize_t n = 0;
+    bool stopped = false;
+    while ((n = read(terminal, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) err.append(buffer, static_cast<std::size_t>(n));
+        if (!stopped && err.find('%') != std::string::npos) stopped = kill(exporter, SIGINT) == 0;
+    }
+    close(terminal);
+    const int status = testsupport::WaitFor(exporter);
+    ASSERT_TRUE(stopped) << err;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    const std::string cleared = "\r\x1b[K";
+    EXPECT_TRUE(err.size() > cleared.size() && err.compare(err.size() - cleared.size(), cleared.size(), cleared) == 0) << err;
+    EXPECT_FALSE(fs::exists(Path("long.flac")));
+}
+
+// A long export that fails part-way (here at a file-size limit) takes its progress line
+// away before it complains, so that the complaint is a line of its own.
+TEST_F(ExportProgramTest, AComplaintAfterTheProgressLineStandsOnALineOfItsOwn) {
+    const std::string tune = WriteTune("song.zel", 5, 60000);
+    const std::string output = Path("song.flac");
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 100'000'000;  // about two thirds of the file
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const ToolRun failed = RunWithStderr({"wav", tune, "-o", output}, true);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    ASSERT_TRUE(WIFEXITED(failed.status)) << failed.err;
+    EXPECT_EQ(WEXITSTATUS(failed.status), 5);
+    // The terminal turns the complaint's newline into a carriage return and a newline.
+    const std::regex drawnThenCleared("(\r\x1b\\[Ktonquill-export: [^\r\n]*: [0-9]+%)+\r\x1b\\[K"
+                                      "tonquill-export: [^\r\n%]*: File too large\r\n");
+    EXPECT_TRUE(std::regex_match(failed.err, drawnThenCleared)) << failed.err;
+    EXPECT_FALSE(fs::exists(output));
 }
 
 }  // namespace

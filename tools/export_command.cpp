@@ -214,16 +214,20 @@ int ExportAudio(Reporter& report, const Request& request, const TuneInput& input
     // rendering and writing it do.
     constexpr double PlayingShare = 0.2;
     Progress progress(report.Err(), request.showProgress, std::string(Program) + ": " + *request.output);
+    const auto fail = [&](const std::string& file, const std::string& problem, int code) {
+        progress.Clear();
+        return report.File(file, problem, code);
+    };
     PlaybackLog log;
     std::string problem;
     if (input.tune.NoteCount > 0 &&
         !CapturePlayback(*request.tune, input.tune, log, problem,
                          [&progress](double played) { progress.Report(played * PlayingShare); }))
-        return report.File(*request.tune, problem, ExitFailed);
+        return fail(*request.tune, problem, ExitFailed);
     if (!WriteAudio(*request.output, format, log, problem, [&progress](double written) {
             progress.Report(PlayingShare + written * (1 - PlayingShare));
         }))
-        return report.File(*request.output, problem, ExitCannotWrite);
+        return fail(*request.output, problem, ExitCannotWrite);
     return ExitDone;
 }
 

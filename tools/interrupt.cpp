@@ -15,11 +15,17 @@ namespace {
 constexpr std::size_t PathBytes = 4200;
 char ownFile[PathBytes];
 volatile sig_atomic_t ownFileSet = 0;
+volatile sig_atomic_t progressShown = 0;
 
-// Only what is safe in a handler: unlink and _exit.
+// Only what is safe in a handler: unlink, write and _exit.
 void Stop(int signal) {
     RemoveUnfinishedReplacements();
     if (ownFileSet) unlink(ownFile);
+    if (progressShown) {
+        constexpr char ClearLine[] = "\r\x1b[K";
+        // Best effort: the exit is the same whether or not the line could be cleared.
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, ClearLine, sizeof ClearLine - 1);
+    }
     _exit(128 + signal);
 }
 
@@ -43,5 +49,7 @@ void RemoveOnSignal(const std::string& path) {
 }
 
 void ForgetOnSignal() { ownFileSet = 0; }
+
+void SetProgressLineShown(bool shown) { progressShown = shown ? 1 : 0; }
 
 }  // namespace exporter

@@ -15,4 +15,7 @@ void StopCleanlyOnSignals();
 void RemoveOnSignal(const std::string& path);
 void ForgetOnSignal();
 
+// Whether a progress line stands on stderr, for a signal to take away.
+void SetProgressLineShown(bool shown);
+
 }  // namespace exporter

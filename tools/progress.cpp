@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "tools/interrupt.h"
+
 namespace exporter {
 
 namespace {
@@ -18,8 +20,10 @@ constexpr const char* ClearLine = "\r\x1b[K";
 Progress::Progress(std::ostream& err, bool shown, std::string label)
     : err_(err), shown_(shown), label_(std::move(label)) {}
 
-Progress::~Progress() {
+void Progress::Clear() {
     if (drawing_) err_ << ClearLine << std::flush;
+    drawing_ = false;
+    SetProgressLineShown(false);
 }
 
 void Progress::Report(double done) {
@@ -30,6 +34,7 @@ void Progress::Report(double done) {
     if (drawing_ && percent == percent_) return;
     err_ << ClearLine << label_ << ": " << percent << "%" << std::flush;
     drawing_ = true;
+    SetProgressLineShown(true);
     drawn_ = now;
     percent_ = percent;
 }

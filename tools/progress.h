@@ -13,12 +13,13 @@ public:
     Progress(std::ostream& err, bool shown, std::string label);
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
-    // Clears the line, if one was drawn.
-    ~Progress();
+    ~Progress() { Clear(); }
 
     // How far the export has come, 0 to 1. The line appears once the export has taken
     // a second, and is redrawn at most ten times a second.
     void Report(double done);
+    // Takes the line away, so that a complaint starts on a line of its own.
+    void Clear();
 
 private:
     using Clock = std::chrono::steady_clock;

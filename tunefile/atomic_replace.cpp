@@ -1,6 +1,7 @@
 #include "tunefile/atomic_replace.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,11 +99,16 @@ bool SameFile(int fd, const std::string& path) {
 // Names the unnamed file `fd` as `temp` and renames that over `target`: 0, or the errno
 // of the step that failed. A kill of the program between the two steps would leave the
 // temporary name for good, so a child process takes them while this thread waits; the
-// child lives on if the program is killed, and finishes within microseconds.
+// child lives on if the program is killed, and finishes within microseconds. It starts
+// with every signal blocked, so that a Ctrl+C to the whole process group spares it too.
 int LinkIntoPlace(int fd, const std::string& temp, const std::string& target) {
     const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
     const pid_t child = vfork();
     if (child == 0) _exit(LinkAndRename(fdPath.c_str(), temp.c_str(), target.c_str()));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (child < 0) return LinkAndRename(fdPath.c_str(), temp.c_str(), target.c_str());
     int status = 0;
     pid_t waited;
