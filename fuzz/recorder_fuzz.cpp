@@ -67,11 +67,13 @@ void EmptyScratch() {
         std::filesystem::remove_all(entry.path(), ignored);
 }
 
-// Only what a finished save leaves: no temporary file of a replacement.
+// Only what a finished save leaves: no temporary file of a replacement, which this
+// process would name ".tonquill-PID-N". A typed name may start with ".tonquill-" too.
 bool NoHalfWrittenFile() {
+    const std::string temporary = ".tonquill-" + std::to_string(getpid()) + "-";
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(scratch, ignored))
-        if (entry.path().filename().string().rfind(".tonquill-", 0) == 0) return false;
+        if (entry.path().filename().string().rfind(temporary, 0) == 0) return false;
     return true;
 }
 
