@@ -2,7 +2,9 @@
 // JSON, MIDI, and WAV for tunes that play at most a few seconds (the WAV export plays
 // the tune through the recorder in virtual time, which for a long tune takes long).
 // The first byte picks the command and what is already in the output's place (nothing,
-// an old file, a directory); the rest is the tune file.
+// an old file, a directory); the second gives the length of the tune file's name, which
+// follows (any bytes but '/' and NUL, so that it stays in the scratch directory, and the
+// table and the JSON show it); the rest is the tune file.
 //
 // Checked after every run: the exit code is one the tool documents, a written output
 // starts as its format does, a failed one leaves the old file as it was, and no
@@ -31,6 +33,7 @@ namespace fs = std::filesystem;
 
 // Longest playback the WAV export runs for.
 constexpr int64_t LongestWavCentis = 500;
+constexpr std::size_t LongestName = 32;
 
 std::string scratch;
 
@@ -70,10 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const auto& entry : fs::directory_iterator(scratch, ignored)) fs::remove_all(entry.path(), ignored);
 
     const uint8_t choice = data[0];
-    const std::string tune = scratch + "/tune.zel";
+    std::size_t at = 1;
+    const std::size_t nameLength = at < size ? data[at++] % LongestName : 0;
+    std::string name;
+    for (; name.size() < nameLength && at < size; ++at)
+        name += static_cast<char>(data[at] == '/' || data[at] == '\0' ? '_' : data[at]);
+    // Not "." or "..", which name directories; not the output's names.
+    if (name.empty() || name == "." || name == ".." || name.rfind("out.", 0) == 0) name = "t" + name;
+    const std::string tune = scratch + "/" + name;
     {
         std::ofstream file(tune, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+        file.write(reinterpret_cast<const char*>(data + at), static_cast<std::streamsize>(size - at));
     }
 
     enum { Info, Json, Midi, Wav } command = static_cast<decltype(Info)>(choice % 4);
