@@ -46,10 +46,13 @@ std::string Contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A replacement's temporary file, which this process would name ".tonquill-PID-N"; the
+// tune's own name may start with ".tonquill-" too.
 bool NoTemporaryFile() {
+    const std::string temporary = ".tonquill-" + std::to_string(getpid()) + "-";
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(scratch, ignored))
-        if (entry.path().filename().string().rfind(".tonquill-", 0) == 0) return false;
+        if (entry.path().filename().string().rfind(temporary, 0) == 0) return false;
     return true;
 }
 
