@@ -36,6 +36,8 @@ MOTION_HZ = 100
 MOTION_CENTRE, MOTION_RADII, MOTION_TURN_SECONDS = (320, 360), (200, 50), 2.0
 
 RECORD_ICON = (265, 440, 269, 443)  # x1, y1, x2, y2 inclusive, in screen pixels
+RECORDING_LABEL = (280, 433, 340, 447)
+LIGHT_GREEN = (85, 255, 85)
 ENTRY_CURSOR = (165, 76, 172, 83)   # the cell where the file-name entry blinks its cursor
 SAVE_AS = (170, 40)
 PLAYBACK_SLOTS = 601
@@ -144,15 +146,32 @@ def wait_for_main_screen(session, scale, expected, what, timeout=10.0):
         time.sleep(0.05)
 
 
-def expect_changing(session, scale, box, what, shots=30):
+def expect_changing(session, scale, box, what, seconds):
     """Screenshots until the pixels in `box` have been seen in two different states."""
     seen = set()
-    for _ in range(shots):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
         seen.add(region(screen_now(session, scale)[0], box))
         if len(seen) > 1:
             return
         time.sleep(random.uniform(0.01, 0.05))
-    raise Failure(f"{what} stayed the same over {shots} screenshots")
+    raise Failure(f"{what} stayed the same for {seconds:.0f} s")
+
+
+def recording_lit(screen):
+    x1, y1, x2, y2 = RECORDING_LABEL
+    return any(screen.pixel(x, y) == LIGHT_GREEN for y in range(y1, y2 + 1) for x in range(x1, x2 + 1))
+
+
+def expect_recording(session, scale, what):
+    deadline = time.monotonic() + 2
+    while not recording_lit(screen_now(session, scale)[0]):
+        if time.monotonic() > deadline:
+            raise Failure(f"{what}: the Recording caption is not lit")
+        time.sleep(0.02)
+    # The icon changes on every pass of the loop, but what a present shows is the phase
+    # at that moment, which can stay the same for seconds.
+    expect_changing(session, scale, RECORD_ICON, f"{what}: the record icon", 10)
 
 
 # Driving the program -----------------------------------------------------------------
@@ -255,10 +274,10 @@ def recording(session, scale, env, start_screen):
     launch(session, scale, env)
     wait_for_main_screen(session, scale, start_screen, "at start")
     focus_and_key(session, "alt+r")
-    expect_changing(session, scale, RECORD_ICON, "after Alt+R, the record icon")
+    expect_recording(session, scale, "after Alt+R")
     time.sleep(SETTLE_SECONDS)
     shares = measure(session)
-    expect_changing(session, scale, RECORD_ICON, "after the measurement, the record icon")
+    expect_recording(session, scale, "after the measurement")
     return shares
 
 
@@ -303,12 +322,12 @@ def text_entry(session, scale, env, start_screen):
             raise Failure("after a click on SAVE AS its caption did not turn yellow within 5 s")
         time.sleep(0.02)
     session.xdotool("mousemove", 0, 0)
-    expect_changing(session, scale, ENTRY_CURSOR, "in the name entry, its cursor")
+    expect_changing(session, scale, ENTRY_CURSOR, "in the name entry, its cursor", 2)
     time.sleep(SETTLE_SECONDS)
     shares = measure(session)
     if not caption_lit(screen_now(session, scale)[0]):
         raise Failure("after the measurement the SAVE AS caption is no longer yellow")
-    expect_changing(session, scale, ENTRY_CURSOR, "after the measurement, the name entry's cursor")
+    expect_changing(session, scale, ENTRY_CURSOR, "after the measurement, the name entry's cursor", 2)
     return shares
 
 
