@@ -300,6 +300,7 @@ def playback(session, scale, env, start_screen):
     if slots < wanted:
         raise Failure(f"{slots} tones sounded during the measurement; a playback of one-hundredth "
                       f"slots sounds at least {wanted} in {WINDOW_SECONDS:.0f} s")
+    print(f"    playback: {slots} tones in the {WINDOW_SECONDS:.0f} s measured", flush=True)
     tail = samples[-len(samples) // 10:]
     if max(map(abs, tail), default=0) < QUIET:
         raise Failure("the playback fell silent before the measurement ended")
