@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Measures the built program in a private X server against its targets: CPU while idle,
-CPU during playback, the time from start to the first frame of the main screen, and the
-time from a key press to its tone against a minimal SDL program.
+CPU during playback, the time from start to the first frame of the main screen, the
+time from a key press to its tone against a minimal SDL program, and (cpu_probe.py) CPU
+in five scenarios at window scales 1 and 3 with both renderers.
 
     probe.py --program build/tonquill --reference-tool build/tests/window/window_reference \
-             --latency-reference build/tests/window/latency_reference
+             --latency-reference build/tests/window/latency_reference [--only cpu]
+             [--cpu-scenario NAME]... [--cpu-scale N]... [--cpu-renderer NAME]...
 
-Exit code 0 when every figure meets its target, 1 otherwise.
+The --cpu-* options pick cells of the CPU table, to measure one again. Exit code 0 when
+every figure meets its target, 1 otherwise.
 """
 
 import argparse
@@ -22,6 +25,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from window_session import QUIET, RATE, Failure, Session, differences, missing_tools, read_ppm, tones
+import cpu_probe
 
 TICKS = os.sysconf("SC_CLK_TCK")
 WINDOW_SECONDS = 10.0
@@ -30,8 +34,8 @@ IDLE_TARGET, PLAYBACK_TARGET, FIRST_FRAME_TARGET = 3.0, 5.0, 0.200
 # The targets hold for SDL's software renderer under Xvfb, drawing straight into the
 # window's surface; left to itself SDL picks Mesa's software OpenGL there, which loads
 # LLVM and costs far more to start.
-MEASURED_WITH = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
-RENDERERS = {"SDL's default": {}, "software": MEASURED_WITH}
+MEASURED_WITH = cpu_probe.SOFTWARE
+RENDERERS = cpu_probe.RENDERERS
 PRESSES = 40
 LATENCY_RATIO_TARGET = 1.1
 
@@ -134,21 +138,9 @@ def verdict(ok):
     return "ok" if ok else "OVER TARGET"
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--reference-tool", required=True)
-    parser.add_argument("--latency-reference", required=True)
-    opts = parser.parse_args()
-    # A timeout's SIGTERM unwinds through the session, which ends what it started.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    missing = missing_tools()
-    if missing:
-        print(f"real-window probe skipped: {', '.join(missing)} not installed")
-        return 0
-    with tempfile.TemporaryDirectory() as refs:
-        subprocess.run([opts.reference_tool, refs], check=True)
-        start_screen = read_ppm(os.path.join(refs, "start.ppm"))
+def other_figures(opts, start_screen):
+    """Start-up time, idle and playback CPU with the software renderer, and key-to-tone
+    latency; True when all met their targets."""
     try:
         latency = {}
         for name, env in RENDERERS.items():
@@ -159,7 +151,7 @@ def main():
         playback, playback_xvfb = playback_cpu(opts.program)
     except Failure as failure:
         print(f"real-window probe failed: {failure}")
-        return 1
+        return False
     # Judged on the median, as the benchmarks are; the worst run is shown beside it.
     ok = [statistics.median(starts) <= FIRST_FRAME_TARGET, idle <= IDLE_TARGET, playback <= PLAYBACK_TARGET]
     print(f"start to first frame: median {1000 * statistics.median(starts):.0f} ms, worst "
@@ -178,7 +170,35 @@ def main():
               f"(p25..p75 {1000 * p25:.1f}..{1000 * p75:.1f}); minimal SDL program {1000 * rmedian:.1f} ms "
               f"({1000 * r25:.1f}..{1000 * r75:.1f}); ratio {ratio:.2f} (target <= {LATENCY_RATIO_TARGET}, "
               f"spread no wider)  {verdict(fine)}")
-    return 0 if all(ok) else 1
+    return all(ok)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--reference-tool", required=True)
+    parser.add_argument("--latency-reference", required=True,
+                        help="a minimal SDL program: the reference for key-to-tone latency and for CPU")
+    parser.add_argument("--only", choices=["cpu"], help="only the CPU table of cpu_probe.py")
+    parser.add_argument("--cpu-scenario", action="append", choices=list(cpu_probe.SCENARIOS))
+    parser.add_argument("--cpu-scale", action="append", type=int, choices=list(cpu_probe.SCREENS))
+    parser.add_argument("--cpu-renderer", action="append", choices=list(cpu_probe.RENDERERS))
+    opts = parser.parse_args()
+    # A timeout's SIGTERM unwinds through the session, which ends what it started.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    missing = missing_tools()
+    if missing:
+        print(f"real-window probe skipped: {', '.join(missing)} not installed")
+        return 0
+    with tempfile.TemporaryDirectory() as refs:
+        subprocess.run([opts.reference_tool, refs], check=True)
+        start_screen = read_ppm(os.path.join(refs, "start.ppm"))
+    ok = True
+    if opts.only != "cpu":
+        ok = other_figures(opts, start_screen)
+    ok = cpu_probe.run(opts.program, opts.latency_reference, start_screen, opts.cpu_scenario,
+                       opts.cpu_scale, opts.cpu_renderer) and ok
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":
