@@ -35,6 +35,7 @@ struct State {
     int64_t lastPump = -PumpIntervalMicros;
     bool eventWaiting = false;  // IdleWait saw one: pump at once
     bool inputArrived = false;  // a key or the mouse changed since the last idle wait
+    uint64_t drawnByLastWait = 0;  // the screen's change count when the last input wait began
     uint16_t buttons = 0;
     uint16_t pressed = 0;  // pressed since the last read, so a click within one pump still counts
     int64_t pressedAt = 0;
@@ -246,7 +247,11 @@ void WaitForInput() {
         std::this_thread::sleep_for(std::chrono::microseconds(InputIdleMicros));
         return;
     }
-    if (!PresentWanted(CursorNow())) {
+    // A loop that draws on every pass (the record icon's blink) draws after its poll: it
+    // is busy while it drew anything since its last wait.
+    const bool drawing = framebuffer::ChangeCount() != state.drawnByLastWait;
+    state.drawnByLastWait = framebuffer::ChangeCount();
+    if (!drawing && !PresentWanted(CursorNow())) {
         // Nothing to show and nothing to read: only an event can change that, once the
         // speaker has gone to rest.
         const int64_t now = MonotonicMicros();
@@ -254,9 +259,10 @@ void WaitForInput() {
         WaitForEvent(rest < 0 ? -1 : static_cast<int>(std::max<int64_t>(1, (rest - now + 999) / 1000)));
         return;
     }
-    // A changed screen waits for its display refresh; a loop that draws on every pass
-    // (the record icon's blink) goes on at its own pace meanwhile.
-    const int64_t due = state.lastPresent + sdl::FrameMicros() - MonotonicMicros();
+    // A changed screen waits for its display refresh, a loop that draws goes on at its own
+    // pace.
+    const int64_t due = PresentWanted(CursorNow()) ? state.lastPresent + sdl::FrameMicros() - MonotonicMicros()
+                                                   : InputIdleMicros;
     WaitForEvent(static_cast<int>(std::clamp<int64_t>(due / 1000, 1, InputIdleMicros / 1000)));
 }
 

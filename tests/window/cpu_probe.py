@@ -28,6 +28,9 @@ RENDERERS = {"software": SOFTWARE, "SDL's default": {}}
 WIDTH, HEIGHT = 640, 480
 
 SETTLE_SECONDS = 1.0
+# Idle means nothing has happened for a while: the speaker rests two seconds after the
+# last sound, and the first frame opens it.
+IDLE_SETTLE_SECONDS = 3.0
 WINDOW_SECONDS = 5.0
 IDLE_TARGET, BUSY_TARGET = 0.3, 3.0
 
@@ -264,7 +267,7 @@ def focus_and_key(session, key):
 def idle(session, scale, env, start_screen):
     launch(session, scale, env)
     wait_for_main_screen(session, scale, start_screen, "at start")
-    time.sleep(SETTLE_SECONDS)
+    time.sleep(IDLE_SETTLE_SECONDS)
     shares = measure(session)
     wait_for_main_screen(session, scale, start_screen, "after the measurement", timeout=1)
     return shares

@@ -343,6 +343,28 @@ def scenario_typed_name(session, refs):
         raise Failure(f"typing café.zel should save a file named café.zel in UTF-8; the folder holds {sorted(names)}")
 
 
+def scenario_record_blink(session, refs):
+    """While recording, the record icon blinks: the main loop goes on with no key or mouse."""
+    start(session, refs["start"])
+    session.xdotool("key", "alt+r")
+    time.sleep(0.3)
+    # It changes on every pass and shows whichever phase a present finds, so screenshots a
+    # few hundredths apart see it change again and again.
+    changes, last, shots = 0, None, 0
+    deadline = time.monotonic() + 1.5
+    while time.monotonic() < deadline:
+        shot = session.screenshot()
+        look = bytes(b for y in range(440, 456) for x in range(265, 281) for b in shot.pixel(x, y))
+        changes += last is not None and look != last
+        last, shots = look, shots + 1
+        time.sleep(0.013)
+    print(f"  the record icon changed {changes} times in {shots} screenshots over 1.5 s")
+    if changes < 5:
+        raise Failure(f"while recording, the record icon changed only {changes} times in 1.5 s: "
+                      "the main loop does not go on by itself")
+    quit_with_escape(session)
+
+
 def scenario_record_play(session, refs):
     """A take of four notes at known gaps, played back: each tone lasts its gap."""
     start(session, refs["start"])
@@ -562,6 +584,7 @@ SCENARIOS = {
     "pointer_outside": scenario_pointer_outside,
     "full_screen": scenario_full_screen,
     "typed_name": scenario_typed_name,
+    "record_blink": scenario_record_blink,
     "delay_zero": scenario_delay_zero,
     "pc_speaker": scenario_pc_speaker,
     "pc_speaker_ways_out": scenario_pc_speaker_ways_out,
