@@ -37,6 +37,9 @@ void IdleWait(int64_t maxMicros);
 // changed screen is due to be presented.
 void WaitForInput();
 
+// Whether a held key repeats (only while a text entry runs).
+void RepeatHeldKeys(bool on);
+
 // Monotonic time in microseconds, and the local time of day in microseconds since
 // midnight as read once at start.
 int64_t MonotonicMicros();

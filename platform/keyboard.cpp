@@ -23,6 +23,8 @@ uint8_t ReadKeyCode() {
     }
 }
 
+void RepeatHeldKeys(bool on) { backend::RepeatHeldKeys(on); }
+
 uint8_t UpperCaseChar(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
 }  // namespace services

@@ -21,7 +21,4 @@ constexpr uint8_t PgDn = 81;
 constexpr uint8_t Ins = 82;
 constexpr uint8_t Del = 83;
 
-// Code-page-437 byte of a Unicode code point, or -1 when the code page has none.
-int Cp437FromUnicode(uint32_t codepoint);
-
 }  // namespace scancodes

@@ -2,6 +2,8 @@
 // marks the rectangle it touched, so a present can convert and send just those.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/rect_set.h"
 
 namespace framebuffer {
@@ -12,6 +14,9 @@ void MarkChanged(int x1, int y1, int x2, int y2);
 void MarkAllChanged();
 
 bool HasChanges();
+// Counts every marking, so a backend can tell whether anything was drawn at all between
+// two of its looks, also what was since taken.
+uint64_t ChangeCount();
 // The rectangles marked since the last call, which are then forgotten.
 RectSet TakeChanges();
 

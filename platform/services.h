@@ -11,6 +11,8 @@ namespace services {
 bool KeyAvailable();
 uint8_t ReadKeyCode();
 uint8_t UpperCaseChar(uint8_t c);
+// A held key gives its bytes once; while on, it repeats at the desktop's rate instead.
+void RepeatHeldKeys(bool on);
 
 // PC speaker: a square wave of the pitch the timer divisor 1,193,182 / hz gives.
 void SpeakerOn(uint16_t hz);
@@ -18,6 +20,10 @@ void SpeakerOff();
 
 // Local time of day.
 void GetTimeOfDay(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
+
+// File names: a name typed into the program is code-page-437 text, as the screen shows
+// it, and reaches the file system as UTF-8. Names from the command line pass unchanged.
+std::string TypedFileName(const std::string& typed);
 
 // The n-th command-line argument (from 1), at most 255 characters; empty when absent.
 std::string CommandArgument(int n);

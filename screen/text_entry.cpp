@@ -56,6 +56,8 @@ std::string InputText(int16_t x, int16_t y, int16_t maxLen, int16_t masked) {
     // KeyAt[p] is the key byte received at character position p, from 1.
     uint8_t KeyAt[LongestText + 1] = {};
     int16_t CharPos = 0;
+    // As in any text field, a held key types again at the desktop's rate.
+    services::RepeatHeldKeys(true);
     for (;;) {
         ++CharPos;
         const int16_t cursorX = static_cast<int16_t>(x + 8 * CharPos - 7);
@@ -82,6 +84,9 @@ std::string InputText(int16_t x, int16_t y, int16_t maxLen, int16_t masked) {
         } else {
             graph::OutTextXY(x, y, masking ? MaskEcho : EntryText);
         }
-        if (EndsEntry(key) || CharPos == limit) return EntryText;
+        if (EndsEntry(key) || CharPos == limit) {
+            services::RepeatHeldKeys(false);
+            return EntryText;
+        }
     }
 }

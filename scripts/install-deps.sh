@@ -7,12 +7,12 @@ set -euo pipefail
 
 run_packages=(
   cmake ninja-build g++ pkg-config make
-  libsdl2-dev libpng-dev libsndfile1-dev
+  libsdl2-dev libx11-dev libpng-dev libsndfile1-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xdotool x11-apps x11-utils libx11-dev pulseaudio pulseaudio-utils
+  xvfb xdotool x11-apps x11-utils pulseaudio pulseaudio-utils
   python3 python3-mido python3-pil
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base
   dpkg-dev file lintian

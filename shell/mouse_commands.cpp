@@ -89,7 +89,8 @@ void DrawCaption(const Caption& caption, uint8_t colour) { DrawLabel(caption.x, 
 
 void EmptyFileField() { DrawFieldBox(FieldX, FieldY, FieldW, FieldH, ""); }
 
-std::string AskFileName() { return InputText(EntryX, EntryY, EntryLength, 0); }
+// The name as typed, in the characters the screen showed, for the file system.
+std::string AskFileName() { return services::TypedFileName(InputText(EntryX, EntryY, EntryLength, 0)); }
 
 void ClickPiano(uint16_t x) {
     for (const PianoZone& zone : PianoZones) {

@@ -344,6 +344,44 @@ TEST_F(MouseCommandsTest, SaveWritesAtOnceOnceNamedWhileSaveAsAlwaysAsks) {
     EXPECT_EQ(FileName, second);
 }
 
+TEST_F(MouseCommandsTest, TypedNamesNameTheFilesAFileManagerShows) {
+    // é is byte 130 on the screen and two bytes in the file system's UTF-8.
+    const std::string onDisk = TempFile("caf\xC3\xA9.zel");
+    const std::string typed = onDisk.substr(0, onDisk.size() - 6) + "\x82.zel";
+    RecordTwoNotes(Centis(10));
+    headless::ClickAt(Centis(50), SaveAsX, ToolbarY);
+    Type(Centis(70), typed + keys::Enter);
+    bool saved = false, savedRaw = true;
+    headless::CallAt(Centis(150), [&] {
+        saved = Exists(onDisk);
+        savedRaw = Exists(typed);
+    });
+    headless::ClickAt(Centis(200), NewX, ToolbarY);
+    headless::ClickAt(Centis(300), OpenX, ToolbarY);
+    Type(Centis(320), typed + keys::Enter);
+    int16_t loaded = -1;
+    headless::CallAt(Centis(450), [&] { loaded = NoteCount; });
+    headless::KeysAt(Centis(460), keys::Escape);
+    ASSERT_EQ(session::RunProgram(), 0);
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(savedRaw);
+    EXPECT_EQ(loaded, 3);
+}
+
+TEST_F(MouseCommandsTest, HeldKeysRepeatOnlyWhileANameIsTyped) {
+    bool before = true, during = false, after = true;
+    headless::CallAt(Centis(40), [&] { before = headless::HeldKeysRepeat(); });
+    headless::ClickAt(Centis(50), OpenX, ToolbarY);
+    headless::CallAt(Centis(100), [&] { during = headless::HeldKeysRepeat(); });
+    headless::KeysAt(Centis(120), keys::Enter);
+    headless::CallAt(Centis(200), [&] { after = headless::HeldKeysRepeat(); });
+    headless::KeysAt(Centis(210), keys::Escape);
+    ASSERT_EQ(session::RunProgram(), 0);
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(after);
+}
+
 TEST_F(MouseCommandsTest, EmptyEntriesOpenAndSaveNothingAndTheNextSaveAsks) {
     const std::string later = TempFile("empty_later.zel");
     RecordTwoNotes(Centis(10));

@@ -54,6 +54,24 @@ TEST_F(NoteEntryTest, TheKeyPlayedIsDrawnPressedAndThePreviousOnePopsUp) {
     EXPECT_EQ(eTop, 0);
 }
 
+TEST_F(NoteEntryTest, ClearingLeavesNoKeyDrawnPressed) {
+    // W, then Alt+C (the clear), then E: only E is drawn pressed, as only E sounds.
+    uint8_t wTopCleared = 99, wTopAfter = 99, eTop = 99;
+    headless::KeysAt(Centis(10), "W");
+    headless::KeysAt(Centis(30), keys::AltC);
+    headless::CallAt(Centis(80), [&] { wTopCleared = headless::Pixel(140, 180); });
+    headless::KeysAt(Centis(90), "E");
+    headless::CallAt(Centis(100), [&] {
+        wTopAfter = headless::Pixel(140, 180);
+        eTop = headless::Pixel(166, 180);
+    });
+    headless::KeysAt(Centis(110), keys::Escape);
+    ASSERT_EQ(session::RunProgram(), 0);
+    EXPECT_EQ(wTopCleared, 15);  // raised: white top edge
+    EXPECT_EQ(wTopAfter, 15);
+    EXPECT_EQ(eTop, 0);
+}
+
 TEST_F(NoteEntryTest, ARepeatedKeyRestartsItsNoteAfterOneHundredth) {
     headless::KeysAt(Centis(10), "5");
     headless::KeysAt(Centis(40), "5");

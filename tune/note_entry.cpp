@@ -33,6 +33,13 @@ void RecordEvent(uint16_t frequency) {
 
 }  // namespace
 
+void RaisePressedKey() {
+    if (CurrentKey <= 0) return;
+    services::MouseHide();
+    DrawBevel(KeyOutlineX(CurrentKey), KeyTop, KeyWidth, KeyHeight, 1);
+    services::MouseShow();
+}
+
 void SoundKey(int16_t key) {
     const uint16_t frequency = KeyFrequency(key);
     if (key == CurrentKey) {

@@ -29,6 +29,8 @@ void ClearTune() {
     for (NoteEvent& slot : Notes) slot = NoteEvent{0, 0};
     NoteCount = 0;
     BlinkPhase = true;
+    // No key stays drawn pressed once no key is current.
+    RaisePressedKey();
     CurrentKey = 0;
     FileName.clear();
     Recording = false;

@@ -59,6 +59,8 @@ void ClickAt(int64_t micros, uint16_t x, uint16_t y, int64_t holdMicros = Centis
 int64_t Now();
 bool TimedOut();
 bool DisplayOpen();
+// Whether the program has asked for held keys to repeat.
+bool HeldKeysRepeat();
 const std::vector<SpeakerEvent>& SpeakerLog();
 const std::vector<CursorEvent>& CursorLog();
 std::string ConsoleOutput();

@@ -37,6 +37,7 @@ struct Run {
     bool timedOut = false;
     bool displayOpen = false;
     uint16_t buttons = 0, x = 0, y = 0;
+    bool keysRepeat = false;
     std::vector<SpeakerEvent> speaker;
     std::vector<CursorEvent> cursor;
     std::string console;
@@ -98,6 +99,7 @@ void CallAt(int64_t micros, std::function<void()> action) {
 int64_t Now() { return run.now; }
 bool TimedOut() { return run.timedOut; }
 bool DisplayOpen() { return run.displayOpen; }
+bool HeldKeysRepeat() { return run.keysRepeat; }
 const std::vector<SpeakerEvent>& SpeakerLog() { return run.speaker; }
 const std::vector<CursorEvent>& CursorLog() { return run.cursor; }
 std::string ConsoleOutput() { return run.console; }
@@ -183,6 +185,8 @@ void MouseState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
 }
 
 void CursorRequest(bool show, bool visible) { run.cursor.push_back({run.now, show, visible}); }
+
+void RepeatHeldKeys(bool on) { run.keysRepeat = on; }
 
 void ConsoleWrite(const std::string& text) { run.console += text; }
 

@@ -1,5 +1,6 @@
 #include "platform/sdl/key_translate.h"
 
+#include "platform/code_page_437.h"
 #include "platform/scan_codes.h"
 
 namespace sdl {
@@ -71,35 +72,27 @@ bool NamedKey(SDL_Keycode sym, KeyPress& press) {
     }
 }
 
-// Next code point of a UTF-8 string; a malformed byte gives an out-of-range value.
-uint32_t NextCodePoint(const unsigned char*& s) {
-    const unsigned char lead = *s++;
-    int extra;
-    uint32_t cp;
-    if (lead < 0x80) return lead;
-    if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; }
-    else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; }
-    else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; }
-    else return 0xFFFFFFFFu;
-    for (int i = 0; i < extra; ++i) {
-        if ((*s & 0xC0) != 0x80) return 0xFFFFFFFFu;
-        cp = (cp << 6) | (*s++ & 0x3F);
-    }
-    return cp;
-}
-
 }  // namespace
 
 KeyPress KeyTranslator::KeyDown(const SDL_KeyboardEvent& key) {
     textIsKeys_ = false;
-    if (key.repeat) return {};
+    if (key.repeat && !repeats_) return {};
     const SDL_Keycode sym = key.keysym.sym;
     const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
     if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER))) {
+        if (key.repeat) return {};
         KeyPress p;
         p.toggleFullScreen = true;
         return p;
+    }
+    const bool rightAltOnly = (key.keysym.mod & KMOD_RALT) && !(key.keysym.mod & KMOD_LALT);
+    if (rightAltOnly && sym > ' ' && sym < 127) {
+        // (Windows reports AltGr as left Ctrl with right Alt.)
+        awaiting_ = Scan(scancodes::AltCode(static_cast<char>(sym)));
+        awaitingChar_ = static_cast<char>(sym);
+        textIsKeys_ = true;
+        return {};
     }
     if (alt) return sym > 0 && sym < 128 ? Scan(scancodes::AltCode(static_cast<char>(sym))) : KeyPress{};
     if (ctrl) return sym >= SDLK_a && sym <= SDLK_z ? Byte(static_cast<uint8_t>(sym - SDLK_a + 1)) : KeyPress{};
@@ -111,14 +104,22 @@ KeyPress KeyTranslator::KeyDown(const SDL_KeyboardEvent& key) {
 }
 
 std::vector<uint8_t> KeyTranslator::Text(const char* utf8) {
-    std::vector<uint8_t> bytes;
-    if (!textIsKeys_) return bytes;
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-    while (*s) {
-        const int b = scancodes::Cp437FromUnicode(NextCodePoint(s));
-        if (b >= 0) bytes.push_back(static_cast<uint8_t>(b));
+    if (!textIsKeys_) return {};
+    const std::string bytes = cp437::FromUtf8(utf8);
+    if (awaitingChar_ != 0) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (bytes.size() == 1 && lower(bytes[0]) == lower(awaitingChar_)) return Unanswered();
+        awaitingChar_ = 0;
+        textIsKeys_ = false;
     }
-    return bytes;
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<uint8_t> KeyTranslator::Unanswered() {
+    if (awaitingChar_ == 0) return {};
+    awaitingChar_ = 0;
+    textIsKeys_ = false;
+    return {awaiting_.bytes, awaiting_.bytes + awaiting_.count};
 }
 
 }  // namespace sdl

@@ -25,15 +25,22 @@ constexpr int64_t PumpIntervalMicros = 1000;
 // The longest a poll that found nothing rests while a changed screen waits to be shown:
 // long enough to spare the processor, short enough that a loop of polls stays lively.
 constexpr int64_t InputIdleMicros = 4000;
+// A press that came and went between two mouse polls counts at the next poll if that poll
+// follows soon, as the main loop's polls do. One that a busy program (text entry, a
+// playback, a flash) did not poll for leaves no trace, as on a polled mouse driver.
+constexpr int64_t QuickClickMicros = 50'000;
 
 struct State {
     sdl::KeyTranslator keys;
     int64_t lastPump = -PumpIntervalMicros;
     bool eventWaiting = false;  // IdleWait saw one: pump at once
     bool inputArrived = false;  // a key or the mouse changed since the last idle wait
+    uint64_t drawnByLastWait = 0;  // the screen's change count when the last input wait began
     uint16_t buttons = 0;
     uint16_t pressed = 0;  // pressed since the last read, so a click within one pump still counts
+    int64_t pressedAt = 0;
     int mouseX = 0, mouseY = 0;  // window coordinates
+    bool pointerInside = false;  // no arrow while the pointer is elsewhere
     bool cursorVisible = false;
     bool redraw = true;  // the window lost its contents or changed size
     int64_t lastPresent = -1'000'000;  // long ago: the first frame shows at once
@@ -50,10 +57,20 @@ std::vector<uint32_t> frame(framebuffer::Width * framebuffer::Height);
     throw platform::ProgramExit{0};
 }
 
+// As a mouse driver reports them: bit 0 left, bit 1 right, bit 2 middle.
 uint16_t ButtonBit(uint8_t button) {
     if (button == SDL_BUTTON_LEFT) return 1;
     if (button == SDL_BUTTON_RIGHT) return 2;
+    if (button == SDL_BUTTON_MIDDLE) return 4;
     return 0;
+}
+
+void PointerAt(int x, int y) {
+    state.mouseX = x;
+    state.mouseY = y;
+    // While a button is held the window keeps getting the pointer, also outside it.
+    const sdl::Geometry& g = sdl::WindowGeometry();
+    state.pointerInside = x >= 0 && y >= 0 && x < g.windowW && y < g.windowH;
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& w) {
@@ -65,8 +82,14 @@ void HandleWindowEvent(const SDL_WindowEvent& w) {
             state.redraw = true;
             break;
         case SDL_WINDOWEVENT_EXPOSED: state.redraw = true; break;
+        case SDL_WINDOWEVENT_ENTER: state.pointerInside = true; break;
+        case SDL_WINDOWEVENT_LEAVE: state.pointerInside = false; break;
         default: break;
     }
+}
+
+void PushKeys(const std::vector<uint8_t>& bytes) {
+    if (!bytes.empty()) keybuffer::Push(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void Handle(const SDL_Event& e) {
@@ -90,17 +113,14 @@ void Handle(const SDL_Event& e) {
         case SDL_TEXTINPUT:
             for (uint8_t b : state.keys.Text(e.text.text)) keybuffer::Push({b});
             break;
-        case SDL_MOUSEMOTION:
-            state.mouseX = e.motion.x;
-            state.mouseY = e.motion.y;
-            break;
+        case SDL_MOUSEMOTION: PointerAt(e.motion.x, e.motion.y); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            state.mouseX = e.button.x;
-            state.mouseY = e.button.y;
+            PointerAt(e.button.x, e.button.y);
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 state.buttons |= ButtonBit(e.button.button);
                 state.pressed |= ButtonBit(e.button.button);
+                state.pressedAt = backend::MonotonicMicros();
             } else {
                 state.buttons &= static_cast<uint16_t>(~ButtonBit(e.button.button));
             }
@@ -110,7 +130,7 @@ void Handle(const SDL_Event& e) {
 }
 
 sdl::CursorSpot CursorNow() {
-    if (!state.cursorVisible) return {false, 0, 0};
+    if (!state.cursorVisible || !state.pointerInside) return {false, 0, 0};
     const sdl::ScreenPoint p = sdl::WindowToScreen(sdl::WindowGeometry(), state.mouseX, state.mouseY);
     return {true, p.x, p.y};
 }
@@ -195,7 +215,11 @@ void Poll() {
         state.eventWaiting = false;
         state.lastPump = now;
         SDL_Event e;
-        while (SDL_PollEvent(&e)) Handle(e);
+        while (SDL_PollEvent(&e)) {
+            if (e.type != SDL_TEXTINPUT) PushKeys(state.keys.Unanswered());
+            Handle(e);
+        }
+        PushKeys(state.keys.Unanswered());
     }
 }
 
@@ -223,7 +247,11 @@ void WaitForInput() {
         std::this_thread::sleep_for(std::chrono::microseconds(InputIdleMicros));
         return;
     }
-    if (!PresentWanted(CursorNow())) {
+    // A loop that draws on every pass (the record icon's blink) draws after its poll: it
+    // is busy while it drew anything since its last wait.
+    const bool drawing = framebuffer::ChangeCount() != state.drawnByLastWait;
+    state.drawnByLastWait = framebuffer::ChangeCount();
+    if (!drawing && !PresentWanted(CursorNow())) {
         // Nothing to show and nothing to read: only an event can change that, once the
         // speaker has gone to rest.
         const int64_t now = MonotonicMicros();
@@ -231,9 +259,10 @@ void WaitForInput() {
         WaitForEvent(rest < 0 ? -1 : static_cast<int>(std::max<int64_t>(1, (rest - now + 999) / 1000)));
         return;
     }
-    // A changed screen waits for its display refresh; a loop that draws on every pass
-    // (the record icon's blink) goes on at its own pace meanwhile.
-    const int64_t due = state.lastPresent + sdl::FrameMicros() - MonotonicMicros();
+    // A changed screen waits for its display refresh, a loop that draws goes on at its own
+    // pace.
+    const int64_t due = PresentWanted(CursorNow()) ? state.lastPresent + sdl::FrameMicros() - MonotonicMicros()
+                                                   : InputIdleMicros;
     WaitForEvent(static_cast<int>(std::clamp<int64_t>(due / 1000, 1, InputIdleMicros / 1000)));
 }
 
@@ -253,13 +282,16 @@ void SpeakerSilent() {
 
 void MouseState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
     const sdl::ScreenPoint p = sdl::WindowToScreen(sdl::WindowGeometry(), state.mouseX, state.mouseY);
-    buttons = state.buttons | state.pressed;
+    buttons = state.buttons;
+    if (MonotonicMicros() - state.pressedAt <= QuickClickMicros) buttons |= state.pressed;
     state.pressed = 0;
     x = static_cast<uint16_t>(p.x);
     y = static_cast<uint16_t>(p.y);
 }
 
 void CursorRequest(bool, bool visible) { state.cursorVisible = visible; }
+
+void RepeatHeldKeys(bool on) { state.keys.RepeatHeldKeys(on); }
 
 bool HeapHasRoom(std::size_t) { return true; }
 

@@ -7,6 +7,7 @@
 
 #include "platform/framebuffer.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/real_window_size.h"
 #include "platform/sdl/window_icon.h"
 
 namespace sdl {
@@ -101,8 +102,14 @@ void ToggleFullScreen() {
 
 void Refit() {
     int ww = 0, wh = 0, ow = 0, oh = 0;
-    SDL_GetWindowSize(window, &ww, &wh);
     OutputSize(ow, oh);
+    if (RealWindowSize(window, ww, wh)) {
+        // X11 draws in window pixels.
+        ow = ww;
+        oh = wh;
+    } else {
+        SDL_GetWindowSize(window, &ww, &wh);
+    }
     geometry = MakeGeometry(ww, wh, ow, oh);
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(window);

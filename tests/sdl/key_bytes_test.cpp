@@ -95,6 +95,17 @@ std::vector<Case> Cases() {
         {"code page 437 character", Press(SDL_SCANCODE_2, SDLK_2, KMOD_NONE, "\xC3\xA9"), {130}},
         {"character outside code page 437", Press(SDL_SCANCODE_E, SDLK_e, KMOD_NONE, "\xE2\x82\xAC"), {}},
         {"AltGr is not Alt", Press(SDL_SCANCODE_Q, SDLK_q, KMOD_MODE, "@"), {'@'}},
+        {"AltGr reported as right Alt types its character",
+         With(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT, Press(SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, "@")), {'@'}},
+        {"AltGr reported as left Ctrl with right Alt",
+         With(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT | KMOD_LCTRL,
+              Press(SDL_SCANCODE_Q, SDLK_q, KMOD_RALT | KMOD_LCTRL, "@")),
+         {'@'}},
+        {"right Alt with no text is Alt",
+         Then(With(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT, Press(SDL_SCANCODE_Q, SDLK_q, KMOD_RALT)),
+              Press(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a")),
+         {0, 16, 'a'}},
+        {"left Alt is Alt whatever the text", Alt(SDL_SCANCODE_Q, SDLK_q, "@"), {0, 16}},
         {"two keys in order",
          Then(Press(SDL_SCANCODE_A, SDLK_a, KMOD_NONE, "a"), Press(SDL_SCANCODE_B, SDLK_b, KMOD_NONE, "b")),
          {'a', 'b'}},
@@ -176,6 +187,23 @@ TEST_F(KeyBytes, AltEnterAndF11ToggleFullScreen) {
     PumpNow();
     EXPECT_TRUE(fullScreen());
     EXPECT_TRUE(keybuffer::Empty());
+}
+
+TEST_F(KeyBytes, HeldKeysRepeatOnlyWhileAskedTo) {
+    backend::RepeatHeldKeys(true);
+    for (const SDL_Event& e : Held(SDL_SCANCODE_B, SDLK_b, KMOD_NONE, "b")) Push(e);
+    for (const SDL_Event& e : Held(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE)) Push(e);
+    PumpNow();
+    EXPECT_EQ(TakeKeys(), (std::vector<uint8_t>{'b', 'b', 'b', 'b', 8, 8, 8, 8}));
+    // F11 toggles once however long it is held, also then.
+    for (const SDL_Event& e : Held(SDL_SCANCODE_F11, SDLK_F11)) Push(e);
+    PumpNow();
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl::Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(sdl::Window(), 0);
+    backend::RepeatHeldKeys(false);
+    for (const SDL_Event& e : Held(SDL_SCANCODE_B, SDLK_b, KMOD_NONE, "b")) Push(e);
+    PumpNow();
+    EXPECT_EQ(TakeKeys(), std::vector<uint8_t>{'b'});
 }
 
 TEST_F(KeyBytes, EventSeenByIdleWaitIsHandledByTheNextPump) {

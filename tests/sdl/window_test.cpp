@@ -119,15 +119,18 @@ TEST_F(Window, MouseButtonsAndPositionInScreenPixels) {
     PumpNow();
     EXPECT_EQ(Mouse(), (std::array<uint16_t, 3>{1, 101, 201}));
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 101, 201);
-    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 101, 201);
     PumpNow();
     EXPECT_EQ(Mouse()[0], 3);
+    // The middle button is bit 2, so left with middle is not the left button alone.
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 101, 201);
+    PumpNow();
+    EXPECT_EQ(Mouse()[0], 7);
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 101, 201);
     PumpNow();
-    EXPECT_EQ(Mouse()[0], 2);
+    EXPECT_EQ(Mouse()[0], 6);
     Motion(-20, 900);
     PumpNow();
-    EXPECT_EQ(Mouse(), (std::array<uint16_t, 3>{2, 0, 479}));
+    EXPECT_EQ(Mouse(), (std::array<uint16_t, 3>{6, 0, 479}));
 }
 
 TEST_F(Window, ClickWithinOnePumpIsStillSeen) {
@@ -136,6 +139,22 @@ TEST_F(Window, ClickWithinOnePumpIsStillSeen) {
     PumpNow();
     EXPECT_EQ(Mouse(), (std::array<uint16_t, 3>{1, 10, 10}));
     EXPECT_EQ(Mouse(), (std::array<uint16_t, 3>{0, 10, 10}));
+}
+
+TEST_F(Window, ClickThatNoPollSawLeavesNoTrace) {
+    // A busy program pumps events (its clock readings do) but reads the mouse only when
+    // it is done: the click came and went meanwhile.
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 10);
+    PumpNow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    PumpNow();
+    EXPECT_EQ(Mouse(), (std::array<uint16_t, 3>{0, 10, 10}));
+    // A button still held when the poll comes is seen, however long ago it went down.
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 12, 12);
+    PumpNow();
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_EQ(Mouse(), (std::array<uint16_t, 3>{1, 12, 12}));
 }
 
 TEST_F(Window, MouseFollowsTheLetterboxAfterAResize) {
@@ -174,6 +193,26 @@ TEST_F(Window, PresentsTheScreenWithTheCursorOverIt) {
     PumpAndPresent();
     EXPECT_EQ(Shown(300, 200), Colour(300, 200));
     EXPECT_EQ(Shown(301, 202), Colour(301, 202));
+}
+
+TEST_F(Window, NoArrowWhileThePointerIsOutside) {
+    DrawPattern();
+    backend::CursorRequest(true, true);
+    PumpAndPresent();
+    EXPECT_EQ(Shown(0, 0), Colour(0, 0)) << "no arrow at (0, 0) before the pointer ever came in";
+    Motion(200, 100);
+    PumpAndPresent();
+    ASSERT_EQ(Shown(200, 100), sdl::ArrowOutline);
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.windowID = WindowId();
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    Push(leave);
+    PumpAndPresent();
+    EXPECT_EQ(Shown(200, 100), Colour(200, 100));
+    Motion(50, 60);  // back in where it enters
+    PumpAndPresent();
+    EXPECT_EQ(Shown(50, 60), sdl::ArrowOutline);
 }
 
 TEST_F(Window, PresentsEachDrawingChange) {

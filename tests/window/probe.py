@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Measures the built program in a private X server against its targets: CPU while idle,
-CPU during playback, the time from start to the first frame of the main screen, and the
-time from a key press to its tone against a minimal SDL program.
+"""Measures the built program in a private X server against its targets: the time from
+start to the first frame of the main screen, the time from a key press to its tone
+against a minimal SDL program, and (cpu_probe.py) CPU in five scenarios at window scales
+1 and 3 with both renderers.
 
     probe.py --program build/tonquill --reference-tool build/tests/window/window_reference \
-             --latency-reference build/tests/window/latency_reference
+             --latency-reference build/tests/window/latency_reference [--only cpu]
+             [--cpu-scenario NAME]... [--cpu-scale N]... [--cpu-renderer NAME]...
 
-Exit code 0 when every figure meets its target, 1 otherwise.
+The --cpu-* options pick cells of the CPU table, to measure one again. Exit code 0 when
+every figure meets its target, 1 otherwise.
 """
 
 import argparse
@@ -14,42 +17,25 @@ import os
 import random
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from window_session import QUIET, RATE, Failure, Session, differences, missing_tools, read_ppm, tones
+from window_session import QUIET, RATE, Failure, Session, differences, missing_tools, read_ppm
+import cpu_probe
 
-TICKS = os.sysconf("SC_CLK_TCK")
-WINDOW_SECONDS = 10.0
 START_RUNS = 5
-IDLE_TARGET, PLAYBACK_TARGET, FIRST_FRAME_TARGET = 3.0, 5.0, 0.200
-# The targets hold for SDL's software renderer under Xvfb, drawing straight into the
-# window's surface; left to itself SDL picks Mesa's software OpenGL there, which loads
-# LLVM and costs far more to start.
-MEASURED_WITH = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
-RENDERERS = {"SDL's default": {}, "software": MEASURED_WITH}
-PRESSES = 40
+FIRST_FRAME_TARGET = 0.200
+MEASURED_WITH = cpu_probe.SOFTWARE
+RENDERERS = cpu_probe.RENDERERS
+PRESSES = 60
 LATENCY_RATIO_TARGET = 1.1
-
-
-def cpu_seconds(pid):
-    """User and system time of all the process's threads so far."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS
-
-
-def cpu_shares(session, seconds):
-    """Per cent of one core used by the program and by the X server over `seconds`."""
-    pids = (session.app.pid, session.xvfb.pid)
-    used, began = [cpu_seconds(p) for p in pids], time.monotonic()
-    time.sleep(seconds)
-    elapsed = time.monotonic() - began
-    return [100.0 * (cpu_seconds(p) - u) / elapsed for p, u in zip(pids, used)]
+# Both programs start a tone at the next 512-frame block, so both spreads are about half
+# a block (5.3 ms) wide; with 60 presses each is known to about a millisecond, and a
+# spread is judged wider only beyond that.
+SPREAD_RESOLUTION = 0.001
 
 
 def first_frame(program, start_screen):
@@ -64,37 +50,6 @@ def first_frame(program, start_screen):
                 return seen - session.started
             if seen - session.started > 10:
                 raise Failure("the main screen did not show within 10 s")
-
-
-def idle_cpu(program, start_screen):
-    with Session(program) as session:
-        session.start_program(MEASURED_WITH)
-        session.find_window()
-        session.wait_for_screen(start_screen, 10, "the main screen")
-        time.sleep(1.0)
-        return cpu_shares(session, WINDOW_SECONDS)
-
-
-def playback_cpu(program):
-    notes = 21  # half a second each, 3 hundredths apart: a little over 11 s
-    tune = b"Zel_v2" + b"".join(struct.pack("<HH", 50, 130 + 10 * (k % 12)) for k in range(notes))
-    with Session(program) as session:
-        path = os.path.join(session.dir, "probe.zel")
-        with open(path, "wb") as f:
-            f.write(tune)
-        session.args = [path]
-        session.start_program(MEASURED_WITH)
-        session.find_window()
-        time.sleep(1.0)
-        session.focus()
-        mark = session.capture.mark()
-        session.xdotool("key", "alt+p")
-        shares = cpu_shares(session, WINDOW_SECONDS)
-        heard, _ = tones(session.capture.samples(mark))
-        if len(heard) < notes - 3 or heard[-1][1] < WINDOW_SECONDS - 0.5:
-            raise Failure(f"playback did not last the measurement: {len(heard)} tones, the last ending "
-                          f"{heard[-1][1] if heard else 0:.1f} s after Alt+P")
-        return shares
 
 
 def key_to_tone(program, renderer_env, title, pause=(0.25, 0.45), presses=PRESSES):
@@ -134,11 +89,45 @@ def verdict(ok):
     return "ok" if ok else "OVER TARGET"
 
 
+def other_figures(opts, start_screen):
+    """Start-up time with the software renderer, and key-to-tone latency with both
+    renderers; True when all met their targets."""
+    try:
+        latency = {}
+        for name, env in RENDERERS.items():
+            latency[name] = (key_to_tone(opts.program, env, "Tonquill"),
+                             key_to_tone(opts.latency_reference, env, "Latency reference"))
+        starts = [first_frame(opts.program, start_screen) for _ in range(START_RUNS)]
+    except Failure as failure:
+        print(f"real-window probe failed: {failure}")
+        return False
+    # Judged on the median, as the benchmarks are; the worst run is shown beside it.
+    ok = [statistics.median(starts) <= FIRST_FRAME_TARGET]
+    print(f"start to first frame: median {1000 * statistics.median(starts):.0f} ms, worst "
+          f"{1000 * max(starts):.0f} ms of {START_RUNS} runs (target <= {1000 * FIRST_FRAME_TARGET:.0f} ms)"
+          f"  {verdict(ok[0])}")
+    for name, (ours, reference) in latency.items():
+        (p25, median, p75), (r25, rmedian, r75) = quartiles(ours), quartiles(reference)
+        ratio = median / rmedian
+        fine = ratio <= LATENCY_RATIO_TARGET and p75 - p25 <= r75 - r25 + SPREAD_RESOLUTION
+        ok.append(fine)
+        print(f"key to tone, {name} renderer, {PRESSES} presses: median {1000 * median:.1f} ms "
+              f"(p25..p75 {1000 * p25:.1f}..{1000 * p75:.1f}); minimal SDL program {1000 * rmedian:.1f} ms "
+              f"({1000 * r25:.1f}..{1000 * r75:.1f}); ratio {ratio:.2f} (target <= {LATENCY_RATIO_TARGET}, "
+              f"spread no wider within {1000 * SPREAD_RESOLUTION:.0f} ms)  {verdict(fine)}")
+    return all(ok)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--reference-tool", required=True)
-    parser.add_argument("--latency-reference", required=True)
+    parser.add_argument("--latency-reference", required=True,
+                        help="a minimal SDL program: the reference for key-to-tone latency and for CPU")
+    parser.add_argument("--only", choices=["cpu"], help="only the CPU table of cpu_probe.py")
+    parser.add_argument("--cpu-scenario", action="append", choices=list(cpu_probe.SCENARIOS))
+    parser.add_argument("--cpu-scale", action="append", type=int, choices=list(cpu_probe.SCREENS))
+    parser.add_argument("--cpu-renderer", action="append", choices=list(cpu_probe.RENDERERS))
     opts = parser.parse_args()
     # A timeout's SIGTERM unwinds through the session, which ends what it started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
@@ -149,36 +138,12 @@ def main():
     with tempfile.TemporaryDirectory() as refs:
         subprocess.run([opts.reference_tool, refs], check=True)
         start_screen = read_ppm(os.path.join(refs, "start.ppm"))
-    try:
-        latency = {}
-        for name, env in RENDERERS.items():
-            latency[name] = (key_to_tone(opts.program, env, "Tonquill"),
-                             key_to_tone(opts.latency_reference, env, "Latency reference"))
-        starts = [first_frame(opts.program, start_screen) for _ in range(START_RUNS)]
-        idle, idle_xvfb = idle_cpu(opts.program, start_screen)
-        playback, playback_xvfb = playback_cpu(opts.program)
-    except Failure as failure:
-        print(f"real-window probe failed: {failure}")
-        return 1
-    # Judged on the median, as the benchmarks are; the worst run is shown beside it.
-    ok = [statistics.median(starts) <= FIRST_FRAME_TARGET, idle <= IDLE_TARGET, playback <= PLAYBACK_TARGET]
-    print(f"start to first frame: median {1000 * statistics.median(starts):.0f} ms, worst "
-          f"{1000 * max(starts):.0f} ms of {START_RUNS} runs (target <= {1000 * FIRST_FRAME_TARGET:.0f} ms)"
-          f"  {verdict(ok[0])}")
-    print(f"CPU while idle: {idle:.1f} % of one core over {WINDOW_SECONDS:.0f} s "
-          f"(target <= {IDLE_TARGET:.0f} %)  {verdict(ok[1])}; Xvfb meanwhile {idle_xvfb:.1f} %")
-    print(f"CPU during playback: {playback:.1f} % of one core over {WINDOW_SECONDS:.0f} s "
-          f"(target <= {PLAYBACK_TARGET:.0f} %)  {verdict(ok[2])}; Xvfb meanwhile {playback_xvfb:.1f} %")
-    for name, (ours, reference) in latency.items():
-        (p25, median, p75), (r25, rmedian, r75) = quartiles(ours), quartiles(reference)
-        ratio = median / rmedian
-        fine = ratio <= LATENCY_RATIO_TARGET and p75 - p25 <= r75 - r25
-        ok.append(fine)
-        print(f"key to tone, {name} renderer, {PRESSES} presses: median {1000 * median:.1f} ms "
-              f"(p25..p75 {1000 * p25:.1f}..{1000 * p75:.1f}); minimal SDL program {1000 * rmedian:.1f} ms "
-              f"({1000 * r25:.1f}..{1000 * r75:.1f}); ratio {ratio:.2f} (target <= {LATENCY_RATIO_TARGET}, "
-              f"spread no wider)  {verdict(fine)}")
-    return 0 if all(ok) else 1
+    ok = True
+    if opts.only != "cpu":
+        ok = other_figures(opts, start_screen)
+    ok = cpu_probe.run(opts.program, opts.latency_reference, start_screen, opts.cpu_scenario,
+                       opts.cpu_scale, opts.cpu_renderer) and ok
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real program's CPU use (idle and during playback) and its start-up time, measured
-# in a private X server against their targets.   tests/window/probe.sh BUILD_DIR
+# The real program's CPU use (idle, recording, playback, text entry, the mouse moving; at
+# window scales 1 and 3 with both renderers), its start-up time and its key-to-tone
+# latency, measured in a private X server against their targets.   tests/window/probe.sh BUILD_DIR
 set -euo pipefail
 build=${1:-build}
 here=$(dirname "$0")

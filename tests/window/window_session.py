@@ -331,8 +331,9 @@ class Session:
     Every process is started in its own process group and ended on exit, even after a
     failure."""
 
-    def __init__(self, program, keep_dir=None):
+    def __init__(self, program, keep_dir=None, screen="1024x768"):
         self.program = os.path.abspath(program)
+        self.screen = screen  # the X screen's width x height; its depth is always 24
         self.args = []  # the program's command line
         self.dir = tempfile.mkdtemp(prefix="tq-window-")
         self.keep_dir = keep_dir
@@ -364,7 +365,7 @@ class Session:
         # -noreset: by default the server resets whenever its last client leaves, and a
         # client connecting meanwhile (the program right after SDL's probe, say) is refused.
         with open(os.path.join(self.dir, "xvfb.log"), "wb") as log:
-            self.xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+            self.xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.screen}x24",
                                      "-nolisten", "tcp", "-noreset"],
                                     pass_fds=(write_end,), stdout=log, stderr=log)
         os.close(write_end)

@@ -43,8 +43,20 @@ def listen(session, since, what):
     return found
 
 
-def caption_lit(shot):
-    return any(shot.pixel(x, y) == YELLOW for y in range(40, 59) for x in range(150, 206))
+def caption_lit(shot, columns=range(150, 206)):
+    """Whether a toolbar caption (SAVE AS's by default) shows in yellow."""
+    return any(shot.pixel(x, y) == YELLOW for y in range(40, 59) for x in columns)
+
+
+OPEN_CAPTION = range(60, 100)
+
+
+def wait_for_caption(session, columns, what):
+    deadline = time.monotonic() + 5
+    while not caption_lit(session.screenshot(), columns):
+        if time.monotonic() > deadline:
+            raise Failure(f"after a click on {what} its caption did not turn yellow within 5 s")
+        time.sleep(0.02)
 
 
 def start(session, screen):
@@ -244,6 +256,113 @@ def scenario_pc_speaker_ways_out(session, refs):
             raise Failure(f"the program did not end within 5 s of {way}")
         if values[:1] != [112] or values[-1] != 0:
             raise Failure(f"after W and {way} the device should hold 112 ... 0; it holds {values}")
+
+
+def scenario_busy_click(session, refs):
+    """Clicks made while the program is busy with a file-name entry are not acted on later."""
+    start(session, refs["start"])
+    wid = session.window
+    session.xdotool("mousemove", "--window", wid, 75, 40, "click", "1")
+    wait_for_caption(session, OPEN_CAPTION, "OPEN")
+    mark = session.capture.mark()
+    # A click on piano key 5 and a second click on OPEN, both during the entry.
+    session.xdotool("mousemove", "--window", wid, 226, 230, "click", "1", "sleep", "0.2",
+                    "mousemove", "--window", wid, 75, 40, "click", "1", "sleep", "0.2", "key", "Escape")
+    time.sleep(1.0)
+    found = listen(session, mark, "after the entry")
+    if found:
+        raise Failure(f"a click on piano key 5 during the entry sounded after it: {describe_tones(found)}")
+    if caption_lit(session.screenshot(), OPEN_CAPTION):
+        raise Failure("a second click on OPEN during the entry opened a second entry after it")
+    quit_with_escape(session)
+
+
+def scenario_pointer_outside(session, refs):
+    """No arrow while the pointer is outside the window; it comes back where the pointer enters."""
+    session.xdotool("mousemove", 5, 5)  # the window is centred on the 1024x768 screen
+    session.start_program()
+    session.find_window()
+    wait_exact(session, refs["start"], "the main screen with the pointer outside, with no arrow on it")
+    session.focus()
+    session.xdotool("mousemove", "--window", session.window, 300, 210)
+    deadline = time.monotonic() + 5
+    while session.screenshot().pixel(300, 210) == refs["start"].pixel(300, 210):
+        if time.monotonic() > deadline:
+            raise Failure("the arrow did not appear where the pointer entered, at (300, 210)")
+        time.sleep(0.02)
+    session.xdotool("mousemove", 5, 5)
+    wait_exact(session, refs["start"], "the main screen once the pointer left, with no arrow left behind")
+    quit_with_escape(session)
+
+
+def wait_exact(session, expected, what):
+    deadline = time.monotonic() + 5
+    while True:
+        shot = session.screenshot()
+        diff = differences(shot, expected)
+        if not diff:
+            return shot
+        if time.monotonic() > deadline:
+            session.keep(shot, "seen")
+            raise Failure(f"{what}: {describe(diff, shot, expected)}")
+        time.sleep(0.02)
+
+
+def scenario_full_screen(session, refs):
+    """Full screen with no window manager: the picture fits the window SDL really has, and clicks land."""
+    start(session, refs["start"])
+    for toggle in ("F11", "alt+Return"):
+        session.xdotool("key", toggle)
+        time.sleep(0.5)
+        shot = session.wait_for_screen(refs["start"], 5, f"the main screen after {toggle}")
+        print(f"  after {toggle} the window is {shot.width}x{shot.height}")
+        mark = session.capture.mark()
+        session.xdotool("mousemove", "--window", session.window, 226, 230, "click", "1", "sleep", "0.3",
+                        "key", "space")
+        session.capture.wait_for_silence(mark, 0.2, 5)
+        found = listen(session, mark, f"a click on piano key 5 after {toggle}")
+        if len(found) != 1:
+            raise Failure(f"after {toggle} a click on piano key 5 should sound 147 Hz; heard {describe_tones(found)}")
+        expect_pitch(found[0][2], 147, f"piano key 5 after {toggle}")
+    quit_with_escape(session)
+
+
+def scenario_typed_name(session, refs):
+    """A name typed with an accent names the file in UTF-8, as a file manager shows it."""
+    start(session, refs["start"])
+    session.xdotool("key", "--delay", "50", "alt+r", "w", "alt+s")
+    time.sleep(0.5)
+    session.xdotool("mousemove", "--window", session.window, 170, 40, "click", "1")
+    wait_for_caption(session, range(150, 206), "SAVE AS")
+    session.xdotool("type", "--delay", "60", "café.zel")
+    session.xdotool("key", "Return")
+    quit_with_escape(session)
+    names = os.listdir(os.fsencode(session.dir))
+    print(f"  the folder holds {sorted(names)}")
+    if "café.zel".encode() not in names:
+        raise Failure(f"typing café.zel should save a file named café.zel in UTF-8; the folder holds {sorted(names)}")
+
+
+def scenario_record_blink(session, refs):
+    """While recording, the record icon blinks: the main loop goes on with no key or mouse."""
+    start(session, refs["start"])
+    session.xdotool("key", "alt+r")
+    time.sleep(0.3)
+    # It changes on every pass and shows whichever phase a present finds, so screenshots a
+    # few hundredths apart see it change again and again.
+    changes, last, shots = 0, None, 0
+    deadline = time.monotonic() + 1.5
+    while time.monotonic() < deadline:
+        shot = session.screenshot()
+        look = bytes(b for y in range(440, 456) for x in range(265, 281) for b in shot.pixel(x, y))
+        changes += last is not None and look != last
+        last, shots = look, shots + 1
+        time.sleep(0.013)
+    print(f"  the record icon changed {changes} times in {shots} screenshots over 1.5 s")
+    if changes < 5:
+        raise Failure(f"while recording, the record icon changed only {changes} times in 1.5 s: "
+                      "the main loop does not go on by itself")
+    quit_with_escape(session)
 
 
 def scenario_record_play(session, refs):
@@ -461,6 +580,11 @@ SCENARIOS = {
     "keys_pitch": scenario_keys_pitch,
     "record_play": scenario_record_play,
     "repeats": scenario_repeats,
+    "busy_click": scenario_busy_click,
+    "pointer_outside": scenario_pointer_outside,
+    "full_screen": scenario_full_screen,
+    "typed_name": scenario_typed_name,
+    "record_blink": scenario_record_blink,
     "delay_zero": scenario_delay_zero,
     "pc_speaker": scenario_pc_speaker,
     "pc_speaker_ways_out": scenario_pc_speaker_ways_out,
