@@ -33,9 +33,9 @@ RENDERERS = cpu_probe.RENDERERS
 PRESSES = 60
 LATENCY_RATIO_TARGET = 1.1
 # Both programs start a tone at the next 512-frame block, so both spreads are about half
-# a block (5.3 ms) wide; with 60 presses each is known to about a millisecond, and a
-# spread is judged wider only beyond that.
-SPREAD_RESOLUTION = 0.001
+# a block (5.3 ms) wide. With 60 presses each is known to about 0.8 ms, and their
+# difference to about 1 ms, so a spread counts as wider only beyond twice that.
+SPREAD_RESOLUTION = 0.002
 
 
 def first_frame(program, start_screen):
