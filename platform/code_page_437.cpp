@@ -1,6 +1,9 @@
 #include "platform/code_page_437.h"
 
 #include <array>
+#include <string_view>
+
+#include "platform/utf8.h"
 
 namespace cp437 {
 
@@ -35,46 +38,6 @@ constexpr std::array<uint16_t, 128> UpperHalf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-constexpr uint32_t Malformed = 0xFFFFFFFFu;
-
-// The next code point of a UTF-8 string; a malformed sequence gives Malformed.
-uint32_t NextCodePoint(const unsigned char*& s) {
-    const unsigned char lead = *s++;
-    int extra;
-    uint32_t cp;
-    if (lead < 0x80) return lead;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
-        return Malformed;
-    }
-    for (int i = 0; i < extra; ++i) {
-        if ((*s & 0xC0) != 0x80) return Malformed;
-        cp = (cp << 6) | (*s++ & 0x3F);
-    }
-    return cp;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 }  // namespace
 
 int FromUnicode(uint32_t codepoint) {
@@ -92,19 +55,25 @@ uint32_t ToUnicode(uint8_t byte) {
     return UpperHalf[byte - 128];
 }
 
-std::string FromUtf8(const char* utf8) {
+std::string FromUtf8(const char* text) {
+    const std::string_view s = text;
     std::string bytes;
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-    while (*s) {
-        const int b = FromUnicode(NextCodePoint(s));
+    for (std::size_t at = 0; at < s.size();) {
+        const std::size_t length = utf8::SequenceLength(s, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        const int b = FromUnicode(utf8::CodePoint(s, at, length));
         if (b >= 0) bytes += static_cast<char>(b);
+        at += length;
     }
     return bytes;
 }
 
 std::string ToUtf8(const std::string& text) {
     std::string out;
-    for (const char c : text) AppendUtf8(out, ToUnicode(static_cast<uint8_t>(c)));
+    for (const char c : text) utf8::Append(out, ToUnicode(static_cast<uint8_t>(c)));
     return out;
 }
 

@@ -15,7 +15,7 @@ uint32_t ToUnicode(uint8_t byte);
 
 // The bytes of the printable characters of UTF-8 text; characters the code page lacks
 // and malformed bytes are dropped.
-std::string FromUtf8(const char* utf8);
+std::string FromUtf8(const char* text);
 // Each byte as the character it shows, in UTF-8. A 0 byte stays 0.
 std::string ToUtf8(const std::string& text);
 

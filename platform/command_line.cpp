@@ -8,7 +8,6 @@ namespace services {
 
 namespace {
 std::vector<std::string> arguments;
-constexpr std::size_t MaxArgumentLength = 255;
 }  // namespace
 
 void ResetCommandLine() { arguments.clear(); }
@@ -20,7 +19,7 @@ void SetCommandLine(int argc, const char* const* argv) {
 
 std::string CommandArgument(int n) {
     if (n < 1 || static_cast<std::size_t>(n) > arguments.size()) return {};
-    return arguments[n - 1].substr(0, MaxArgumentLength);
+    return arguments[n - 1].substr(0, MaxStringLength);
 }
 
 }  // namespace services

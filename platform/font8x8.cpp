@@ -12,10 +12,10 @@
 namespace graph {
 namespace {
 
-constexpr std::size_t kGlyphCount = 256;
-constexpr std::size_t kRows = 8;
+constexpr std::size_t GlyphCount = 256;
+constexpr std::size_t GlyphRows = 8;
 
-constexpr const char* kArt[] = {
+constexpr const char* GlyphArt[] = {
     // 0x00 null
     "........",
     "........",
@@ -2321,7 +2321,7 @@ constexpr const char* kArt[] = {
     "........",
     "........",
 };
-static_assert(std::size(kArt) == kGlyphCount * kRows, "every one of the 256 glyphs has eight rows");
+static_assert(std::size(GlyphArt) == GlyphCount * GlyphRows, "every one of the 256 glyphs has eight rows");
 
 // Throwing makes the call non-constant, which turns a bad row into a compile error.
 consteval uint8_t RowBits(const char* row) {
@@ -2337,17 +2337,17 @@ consteval uint8_t RowBits(const char* row) {
     return bits;
 }
 
-consteval std::array<Glyph8x8, kGlyphCount> BuildFont() {
-    std::array<Glyph8x8, kGlyphCount> font{};
-    for (std::size_t g = 0; g < kGlyphCount; ++g)
-        for (std::size_t r = 0; r < kRows; ++r) font[g][r] = RowBits(kArt[g * kRows + r]);
+consteval std::array<Glyph8x8, GlyphCount> BuildFont() {
+    std::array<Glyph8x8, GlyphCount> font{};
+    for (std::size_t g = 0; g < GlyphCount; ++g)
+        for (std::size_t r = 0; r < GlyphRows; ++r) font[g][r] = RowBits(GlyphArt[g * GlyphRows + r]);
     return font;
 }
 
-constexpr std::array<Glyph8x8, kGlyphCount> kFont = BuildFont();
+constexpr std::array<Glyph8x8, GlyphCount> Font = BuildFont();
 
 }  // namespace
 
-const std::array<Glyph8x8, 256>& Font8x8() { return kFont; }
+const std::array<Glyph8x8, 256>& Font8x8() { return Font; }
 
 }  // namespace graph

@@ -5,10 +5,31 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/framebuffer.h"
+
 namespace graph {
 
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 480;
+// The screen array's size, under the library's names.
+constexpr int ScreenWidth = framebuffer::Width;
+constexpr int ScreenHeight = framebuffer::Height;
+
+// The 16 standard colours, by palette index.
+constexpr uint8_t Black = 0;
+constexpr uint8_t Blue = 1;
+constexpr uint8_t Green = 2;
+constexpr uint8_t Cyan = 3;
+constexpr uint8_t Red = 4;
+constexpr uint8_t Magenta = 5;
+constexpr uint8_t Brown = 6;
+constexpr uint8_t LightGrey = 7;
+constexpr uint8_t DarkGrey = 8;
+constexpr uint8_t LightBlue = 9;
+constexpr uint8_t LightGreen = 10;
+constexpr uint8_t LightCyan = 11;
+constexpr uint8_t LightRed = 12;
+constexpr uint8_t LightMagenta = 13;
+constexpr uint8_t Yellow = 14;
+constexpr uint8_t White = 15;
 
 // Result codes reported by GraphResult.
 constexpr int16_t grOk = 0;

@@ -1,3 +1,4 @@
+#include "platform/ascii.h"
 #include "platform/backend.h"
 #include "platform/key_buffer.h"
 #include "platform/services.h"
@@ -25,6 +26,6 @@ uint8_t ReadKeyCode() {
 
 void RepeatHeldKeys(bool on) { backend::RepeatHeldKeys(on); }
 
-uint8_t UpperCaseChar(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t UpperCaseChar(uint8_t c) { return ascii::Upper(c); }
 
 }  // namespace services

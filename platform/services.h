@@ -1,8 +1,13 @@
 // Keyboard, speaker, clock, command-line and mouse services of the machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+// Every string the system passes (file names, captions, typed text, command-line
+// arguments) holds at most this many characters.
+constexpr std::size_t MaxStringLength = 255;
 
 namespace services {
 

@@ -42,9 +42,6 @@ struct StrokeFontImage {
     uint8_t extraAdvance;  // design units added to every advance
 };
 
-const StrokeFontImage& SmallStrokeFont();
-const StrokeFontImage& GothicStrokeFont();
-
 // Draws text with the top-left of its cell at (x, y) (cap top at y), each stroke a call
 // to a line-drawing function; `size` is the text size passed to SetTextStyle.
 using LineFunction = void (*)(int x1, int y1, int x2, int y2);

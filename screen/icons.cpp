@@ -282,9 +282,6 @@ constexpr int16_t CloseBoxX = 625;
 constexpr int16_t CloseBoxY = 4;
 constexpr int CloseBoxSize = 9;
 constexpr int16_t Transparent = -1;
-constexpr int16_t Black = 0;
-constexpr int16_t LightGrey = 7;
-constexpr int16_t White = 15;
 
 }  // namespace
 
@@ -304,17 +301,17 @@ void DrawWebIcon(int16_t x, int16_t y) { DrawPicture(x, y, WebIcon); }
 // Computed afresh on every call: a light grey square with a black cross, its edges lit
 // from the top left when raised and from the bottom right when pressed.
 void DrawCloseBox(int16_t up) {
-    const int16_t light = up != 0 ? White : Black;
-    const int16_t dark = up != 0 ? Black : White;
+    const int16_t light = up != 0 ? graph::White : graph::Black;
+    const int16_t dark = up != 0 ? graph::Black : graph::White;
     // Column by column, like the icon pictures: cell (c, r) at r + c * 9.
     int16_t box[CloseBoxSize * CloseBoxSize];
     auto cell = [&box](int c, int r) -> int16_t& { return box[r + c * CloseBoxSize]; };
     for (int16_t& value : box) value = Transparent;
     for (int r = 1; r <= 7; ++r)
-        for (int c = 1; c <= 7; ++c) cell(c, r) = LightGrey;
+        for (int c = 1; c <= 7; ++c) cell(c, r) = graph::LightGrey;
     for (int r = 2; r <= 6; ++r) {
-        cell(r, r) = Black;
-        cell(8 - r, r) = Black;
+        cell(r, r) = graph::Black;
+        cell(8 - r, r) = graph::Black;
     }
     for (int c = 0; c <= 7; ++c) cell(c, 0) = light;
     for (int r = 0; r <= 7; ++r) cell(0, r) = light;

@@ -8,14 +8,6 @@
 
 namespace {
 
-constexpr int16_t Green = 2;
-constexpr int16_t Magenta = 5;
-constexpr int16_t LightGrey = 7;
-constexpr int16_t DarkGrey = 8;
-constexpr int16_t LightGreen = 10;
-constexpr int16_t LightCyan = 11;
-constexpr int16_t White = 15;
-
 // The author's addresses in the status bar.
 constexpr const char* AuthorWebAddress = "www.tonquill.example";
 constexpr const char* AuthorMailAddress = "tunes@tonquill.example";
@@ -58,7 +50,7 @@ void DrawBackdrop(int16_t pattern, int16_t colour, int16_t barColour) {
     graph::SetFillPattern(SolidPattern, static_cast<uint8_t>(barColour));
     graph::Bar(5, 1, 635, 15);
     graph::Bar(5, 465, 635, 480);  // row 480 lies below the screen and is clipped
-    graph::SetColor(LightGrey);
+    graph::SetColor(graph::LightGrey);
     graph::Line(5, 1, 635, 1);
     graph::Line(5, 15, 635, 15);
     graph::Line(5, 464, 635, 464);
@@ -68,63 +60,69 @@ void DrawBackdrop(int16_t pattern, int16_t colour, int16_t barColour) {
 }
 
 void DrawToolbar() {
-    DrawPanel(6, 16, 629, 50, DarkGrey, 0);
-    DrawFrames(5, 15, 631, 51, LightGrey, 1);
+    DrawPanel(6, 16, 629, 50, graph::DarkGrey, 0);
+    DrawFrames(5, 15, 631, 51, graph::LightGrey, 1);
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 2);
     DrawNewIcon(25, 27);
-    DrawLabel(26, 48, LightGrey, "NEW");
+    DrawLabel(26, 48, graph::LightGrey, "NEW");
     DrawOpenIcon(67, 31);
-    DrawLabel(68, 48, LightGrey, "OPEN");
+    DrawLabel(68, 48, graph::LightGrey, "OPEN");
     DrawSaveIcon(111, 25);
-    DrawLabel(113, 48, LightGrey, "SAVE");
+    DrawLabel(113, 48, graph::LightGrey, "SAVE");
     DrawSaveAsIcon(160, 25);
-    DrawLabel(158, 48, LightGrey, "SAVE AS");
+    DrawLabel(158, 48, graph::LightGrey, "SAVE AS");
     DrawQuitIcon(212, 28);
-    DrawLabel(212, 48, LightGrey, "QUIT");
+    DrawLabel(212, 48, graph::LightGrey, "QUIT");
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
+}
+
+void EmptyFileNameBox() { DrawFieldBox(160, 72, 400, 14, ""); }
+
+void DrawTransportButtons() {
+    DrawRecordIcon(265, 440, false);
+    DrawLabel(280, 435, graph::Green, "Recording");
+    DrawPlayIcon(40, 438, false);
+    DrawLabel(55, 435, graph::Green, "Play");
+    DrawStopIcon(120, 439, false);
+    DrawLabel(135, 435, graph::Green, "Stop");
+    DrawClearIcon(192, 439, false);
+    DrawLabel(205, 435, graph::Green, "Clear");
 }
 
 // Later steps draw over earlier ones; the title text uses the style that graphics
 // initialisation left (font 0, size 1).
 void DrawMainScreen() {
-    DrawBackdrop(2, LightGrey, Magenta);
+    DrawBackdrop(2, graph::LightGrey, graph::Magenta);
     DrawTitleIcon(11, 6);
-    DrawLabel(38, 5, LightCyan, "Tonquill Ver 2.1");
+    DrawLabel(38, 5, graph::LightCyan, "Tonquill Ver 2.1");
     DrawCloseBox(1);
     DrawToolbar();
 
-    DrawPanel(6, 416, 629, 50, DarkGrey, 0);
-    DrawFrames(5, 415, 631, 51, LightGrey, 1);
+    DrawPanel(6, 416, 629, 50, graph::DarkGrey, 0);
+    DrawFrames(5, 415, 631, 51, graph::LightGrey, 1);
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
-    DrawRecordIcon(265, 440, false);
-    DrawLabel(280, 435, Green, "Recording");
-    DrawPlayIcon(40, 438, false);
-    DrawLabel(55, 435, Green, "Play");
-    DrawStopIcon(120, 439, false);
-    DrawLabel(135, 435, Green, "Stop");
-    DrawClearIcon(192, 439, false);
-    DrawLabel(205, 435, Green, "Clear");
+    DrawTransportButtons();
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);  // the status caption's own style
-    DrawLabel(455, 428, LightGreen, "Recording Status");
+    DrawLabel(455, 428, graph::LightGreen, "Recording Status");
 
-    DrawPanel(6, 67, 629, 25, DarkGrey, 0);
+    DrawPanel(6, 67, 629, 25, graph::DarkGrey, 0);
     DrawMailIcon(380, 468);
-    DrawLabel(410, 465, LightCyan, AuthorMailAddress);
+    DrawLabel(410, 465, graph::LightCyan, AuthorMailAddress);
     DrawWebIcon(100, 466);
-    DrawLabel(130, 465, LightCyan, AuthorWebAddress);
-    DrawLabel(75, 73, LightCyan, "ZEL Filename");
-    DrawFieldBox(160, 72, 400, 14, "");
-    graph::SetColor(LightGrey);
+    DrawLabel(130, 465, graph::LightCyan, AuthorWebAddress);
+    DrawLabel(75, 73, graph::LightCyan, "ZEL Filename");
+    EmptyFileNameBox();
+    graph::SetColor(graph::LightGrey);
     graph::Line(6, 92, 635, 92);
     DrawBevel(399, 442, 204, 10, 0);
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
 
-    DrawPanel(110, 180, 388, 100, LightGrey, 0);
+    DrawPanel(110, 180, 388, 100, graph::LightGrey, 0);
     for (int16_t i = 0; i <= 14; ++i) DrawBevel(static_cast<int16_t>(110 + 26 * i), 180, 25, 100, 1);
-    for (int16_t i = 0; i <= 14; ++i) DrawLabel(static_cast<int16_t>(120 + 26 * i), 260, White, PianoKeyCaptions[i]);
+    for (int16_t i = 0; i <= 14; ++i) DrawLabel(static_cast<int16_t>(120 + 26 * i), 260, graph::White, PianoKeyCaptions[i]);
     // Underlines of the first letters, the letters of the buttons' Alt-key commands.
-    DrawLabel(53, 444, Green, "-");
-    DrawLabel(134, 444, Green, "-");
-    DrawLabel(204, 444, Green, "-");
-    DrawLabel(279, 444, Green, "-");
+    DrawLabel(53, 444, graph::Green, "-");
+    DrawLabel(134, 444, graph::Green, "-");
+    DrawLabel(204, 444, graph::Green, "-");
+    DrawLabel(279, 444, graph::Green, "-");
 }

@@ -40,12 +40,12 @@ void DrawPanel(int16_t x, int16_t y, int16_t w, int16_t h, int16_t colour, int16
 
 void DrawFieldBox(int16_t x, int16_t y, int16_t w, int16_t h, const std::string& text) {
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
-    graph::SetFillPattern(SolidPattern, 7);
+    graph::SetFillPattern(SolidPattern, graph::LightGrey);
     graph::Bar(x, y, x + w, y + h + 1);
     DrawBevel(x + 1, y + 1, w - 2, h - 1, 0);
     const int16_t tx = x + w / 2 - 3 * static_cast<int16_t>(text.size());
     const int16_t ty = y + h / 2 - 5;
-    graph::SetColor(0);
+    graph::SetColor(graph::Black);
     graph::OutTextXY(tx, ty, text);
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
 }
@@ -62,7 +62,7 @@ void DrawBevel(int16_t x, int16_t y, int16_t w, int16_t h, int16_t raised) {
 }
 
 void DrawLabel(int16_t x, int16_t y, int16_t colour, const std::string& text) {
-    graph::SetColor(0);
+    graph::SetColor(graph::Black);
     graph::OutTextXY(x - 1, y + 1, text);
     graph::SetColor(static_cast<uint8_t>(colour));
     graph::OutTextXY(x, y, text);

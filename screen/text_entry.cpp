@@ -13,11 +13,11 @@ constexpr uint8_t Enter = 13;
 constexpr uint8_t Escape = 27;
 constexpr uint8_t FullBlock = 219;
 
-constexpr uint8_t EchoColour = 0;
-constexpr uint8_t FieldColour = 7;
+constexpr uint8_t EchoColour = graph::Black;
+constexpr uint8_t FieldColour = graph::LightGrey;
 constexpr int32_t BlinkCentis = 3;
 // Strings hold at most this many characters.
-constexpr int16_t LongestText = 255;
+constexpr int16_t LongestText = MaxStringLength;
 
 // No text grows beyond what a string holds, whatever limit the caller passes.
 int16_t LengthLimit(int16_t maxLen) {

@@ -2,6 +2,7 @@
 
 #include "platform/services.h"
 #include "shell/shell_state.h"
+#include "tune/note_entry.h"
 #include "tune/note_table.h"
 #include "tune/transport.h"
 

@@ -3,11 +3,13 @@
 #include "platform/graph.h"
 #include "platform/services.h"
 #include "screen/icons.h"
+#include "screen/main_screen.h"
 #include "screen/message_box.h"
 #include "screen/primitives.h"
 #include "screen/text_entry.h"
 #include "shell/shell_state.h"
 #include "tune/clock.h"
+#include "tune/note_entry.h"
 #include "tune/note_table.h"
 #include "tune/transport.h"
 #include "tunefile/tune_file.h"
@@ -18,8 +20,6 @@ constexpr uint16_t ReadButtonsAndPosition = 3;
 constexpr uint16_t LeftButtonAlone = 1;
 constexpr uint8_t Quit = 27;
 
-constexpr uint8_t Grey = 7;
-constexpr uint8_t Yellow = 14;
 constexpr int32_t PauseCentis = 20;
 
 // An inclusive span of screen pixels.
@@ -67,7 +67,6 @@ constexpr TransportZone TransportZones[] = {
 };
 
 // The file-name box and where a typed name goes in it.
-constexpr int16_t FieldX = 160, FieldY = 72, FieldW = 400, FieldH = 14;
 constexpr int16_t EntryX = 165, EntryY = 76, EntryLength = 50;
 
 struct Caption {
@@ -86,8 +85,6 @@ void PollMouse() {
 }
 
 void DrawCaption(const Caption& caption, uint8_t colour) { DrawLabel(caption.x, CaptionY, colour, caption.text); }
-
-void EmptyFileField() { DrawFieldBox(FieldX, FieldY, FieldW, FieldH, ""); }
 
 // The name as typed, in the characters the screen showed, for the file system.
 std::string AskFileName() { return services::TypedFileName(InputText(EntryX, EntryY, EntryLength, 0)); }
@@ -111,19 +108,19 @@ void CloseBoxFlow() {
 }
 
 void NewFlow() {
-    DrawCaption(NewCaption, Yellow);
+    DrawCaption(NewCaption, graph::Yellow);
     FileName.clear();
-    EmptyFileField();
+    EmptyFileNameBox();
     Transport(ClearMode);
 }
 
 void OpenFlow() {
-    DrawCaption(OpenCaption, Yellow);
-    EmptyFileField();
+    DrawCaption(OpenCaption, graph::Yellow);
+    EmptyFileNameBox();
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
     FileName = AskFileName();
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 2);
-    EmptyFileField();
+    EmptyFileNameBox();
     if (!FileName.empty()) LoadTune(FileName);
 }
 
@@ -135,21 +132,21 @@ bool TuneIsEmpty() {
 
 void SaveFlow() {
     if (TuneIsEmpty()) return;
-    DrawCaption(SaveCaption, Yellow);
+    DrawCaption(SaveCaption, graph::Yellow);
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
     if (!FileName.empty()) {
         SaveTune(FileName);
         return;
     }
-    EmptyFileField();
+    EmptyFileNameBox();
     FileName = AskFileName();
     if (!FileName.empty()) SaveTune(FileName);
 }
 
 void SaveAsFlow() {
     if (TuneIsEmpty()) return;
-    DrawCaption(SaveAsCaption, Yellow);
-    EmptyFileField();
+    DrawCaption(SaveAsCaption, graph::Yellow);
+    EmptyFileNameBox();
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
     FileName = AskFileName();
     if (!FileName.empty()) SaveTune(FileName);
@@ -160,10 +157,10 @@ void RestoreCaptions() {
     WaitCentis(PauseCentis);
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 2);
     services::MouseHide();
-    DrawCaption(NewCaption, Grey);
-    DrawCaption(OpenCaption, Grey);
-    DrawCaption(SaveCaption, Grey);
-    DrawCaption(SaveAsCaption, Grey);
+    DrawCaption(NewCaption, graph::LightGrey);
+    DrawCaption(OpenCaption, graph::LightGrey);
+    DrawCaption(SaveCaption, graph::LightGrey);
+    DrawCaption(SaveAsCaption, graph::LightGrey);
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
 }
 

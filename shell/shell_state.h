@@ -11,6 +11,4 @@ extern char HeaderBuffer[6];
 // Registers exchanged with the mouse driver: AX, BX, CX, DX.
 extern uint16_t MouseRegs[4];
 
-constexpr std::size_t MaxStringLength = 255;
-
 void ZeroShellVariables();

@@ -96,13 +96,13 @@ TEST(Font8x8Test, TextGlyphsAreDistinctAndKeepTheirPlaceInTheCell) {
 
 // Where a glyph's lines cross each edge: a single line on row/column 3, a double on 2
 // and 4. Equal marks on facing edges are what make neighbouring cells join up.
-constexpr uint8_t kNone = 0x00;
-constexpr uint8_t kSingle = 0x80 >> 3;
-constexpr uint8_t kDouble = (0x80 >> 2) | (0x80 >> 4);
+constexpr uint8_t NoBits = 0x00;
+constexpr uint8_t SingleBit = 0x80 >> 3;
+constexpr uint8_t TwoBits = (0x80 >> 2) | (0x80 >> 4);
 
 TEST(Font8x8Test, BoxDrawingLinesCrossTheCellEdgesOnTheSharedRowsAndColumns) {
     const auto& font = Font8x8();
-    const uint8_t o = kNone, s = kSingle, d = kDouble;
+    const uint8_t o = NoBits, s = SingleBit, d = TwoBits;
     const struct {
         int code;
         uint8_t up, down, left, right;

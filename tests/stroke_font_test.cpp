@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/graph.h"
+
 namespace graph {
 namespace {
 

@@ -24,6 +24,7 @@
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
+#include "platform/services.h"
 #include "screen/message_box.h"
 #include "screen/primitives.h"
 #include "shell/shell_state.h"

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/ascii.h"
 #include "tools/audio_export.h"
 #include "tools/interrupt.h"
 #include "tools/midi_export.h"
@@ -146,14 +147,8 @@ private:
     std::ostream& err_;
 };
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return text;
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && Lower(text.substr(text.size() - end.size())) == end;
+    return text.size() >= end.size() && ascii::Lower(text.substr(text.size() - end.size())) == end;
 }
 
 // An empty message when the arguments make a request.

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/program_exit.h"
+#include "platform/services.h"
 #include "shell/program.h"
-#include "shell/shell_state.h"
 #include "tools/schedule.h"
 #include "tune/note_table.h"
 

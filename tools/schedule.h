@@ -6,12 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "tune/transport.h"
 #include "tunefile/tune_format.h"
 
 namespace exporter {
-
-// The silence before each slot and after the last one.
-constexpr int64_t PlayGapCentis = 3;
 
 struct ScheduledTone {
     int slot;

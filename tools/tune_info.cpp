@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/utf8.h"
 #include "tools/pitch.h"
 #include "tools/schedule.h"
 
@@ -17,32 +18,6 @@ std::string Format(const char* format, double value) {
 
 std::string Seconds(int64_t centis) { return Format("%.2f", static_cast<double>(centis) / 100.0); }
 
-// The length of the UTF-8 sequence at `at`, or 0 when the bytes there are none.
-std::size_t Utf8Length(const std::string& text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-    return length;
-}
-
 }  // namespace
 
 std::string JsonString(const std::string& text) {
@@ -50,7 +25,7 @@ std::string JsonString(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            const std::size_t length = Utf8Length(text, i);
+            const std::size_t length = utf8::SequenceLength(text, i);
             out += length == 0 ? std::string("\\ufffd") : text.substr(i, length);
             i += length == 0 ? 1 : length;
             continue;

@@ -1,3 +1,5 @@
+#include "tune/note_entry.h"
+
 #include "platform/graph.h"
 #include "platform/services.h"
 #include "screen/primitives.h"
@@ -26,9 +28,9 @@ void RecordEvent(uint16_t frequency) {
     else
         ++NoteCount;
     LastEventTime = NowCentis();
-    graph::SetColor(1);
+    graph::SetColor(graph::Blue);
     if (NoteCount > 2) DrawProgress(static_cast<int16_t>(NoteCount / 3));
-    graph::SetColor(0);
+    graph::SetColor(graph::Black);
 }
 
 }  // namespace

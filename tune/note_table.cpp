@@ -1,6 +1,7 @@
 #include "tune/note_table.h"
 
 #include "shell/shell_state.h"
+#include "tune/note_entry.h"
 #include "tune/transport.h"
 
 NoteEvent Notes[MaxNoteIndex + 1];

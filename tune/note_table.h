@@ -26,9 +26,6 @@ uint16_t KeyFrequency(int16_t key);
 int16_t KeyOutlineX(int16_t key);
 
 void ClearTune();
-void SoundKey(int16_t key);
-// Draws the key that is drawn pressed (CurrentKey) raised again.
-void RaisePressedKey();
 
 // Puts the tune engine's variables back to zero, as before start-up.
 void ZeroTuneVariables();

@@ -3,6 +3,7 @@
 #include "platform/graph.h"
 #include "platform/services.h"
 #include "screen/icons.h"
+#include "screen/main_screen.h"
 #include "screen/message_box.h"
 #include "screen/primitives.h"
 #include "tune/clock.h"
@@ -10,21 +11,7 @@
 
 namespace {
 
-constexpr int16_t Green = 2;
-constexpr int16_t LightGreen = 10;
 constexpr int32_t FlashCentis = 20;
-constexpr int32_t PlayGapCentis = 3;
-
-void DrawButtonsIdle() {
-    DrawRecordIcon(265, 440, false);
-    DrawLabel(280, 435, Green, "Recording");
-    DrawPlayIcon(40, 438, false);
-    DrawLabel(55, 435, Green, "Play");
-    DrawStopIcon(120, 439, false);
-    DrawLabel(135, 435, Green, "Stop");
-    DrawClearIcon(192, 439, false);
-    DrawLabel(205, 435, Green, "Clear");
-}
 
 void Flash() {
     services::MouseShow();
@@ -34,9 +21,9 @@ void Flash() {
 
 void Stop() {
     DrawStopIcon(120, 439, true);
-    DrawLabel(135, 435, LightGreen, "Stop");
+    DrawLabel(135, 435, graph::LightGreen, "Stop");
     Flash();
-    DrawLabel(135, 435, Green, "Stop");
+    DrawLabel(135, 435, graph::Green, "Stop");
     DrawStopIcon(120, 439, false);
     Recording = false;
     services::SpeakerOff();
@@ -44,7 +31,7 @@ void Stop() {
 
 // Each slot: a short break, then the slot's tone held for the slot's own Delay.
 void Play() {
-    DrawLabel(55, 435, LightGreen, "Play");
+    DrawLabel(55, 435, graph::LightGreen, "Play");
     for (int16_t i = 0;; ++i) {
         services::SpeakerOff();
         WaitCentis(PlayGapCentis);
@@ -56,7 +43,7 @@ void Play() {
         BlinkPhase = !BlinkPhase;
         services::MouseHide();
         DrawPlayIcon(40, 438, BlinkPhase);
-        graph::SetColor(9);
+        graph::SetColor(graph::LightBlue);
         if (i > 2) DrawProgress(static_cast<int16_t>(i / 3));
         services::MouseShow();
         if (i == NoteCount || services::KeyAvailable()) break;
@@ -64,23 +51,23 @@ void Play() {
     services::SpeakerOff();
     WaitCentis(PlayGapCentis);
     if (NoteCount > 2) DrawExtent();
-    graph::SetColor(0);
+    graph::SetColor(graph::Black);
     Transport(StopMode);
 }
 
 void Record() {
     services::SpeakerOff();
-    DrawLabel(280, 435, LightGreen, "Recording");
+    DrawLabel(280, 435, graph::LightGreen, "Recording");
     Recording = true;
     LastEventTime = NowCentis();
 }
 
 void Clear() {
     DrawClearIcon(192, 439, true);
-    DrawLabel(205, 435, LightGreen, "Clear");
+    DrawLabel(205, 435, graph::LightGreen, "Clear");
     Flash();
     DrawClearIcon(192, 439, false);
-    DrawLabel(205, 435, Green, "Clear");
+    DrawLabel(205, 435, graph::Green, "Clear");
     ClearTune();
 }
 
@@ -88,7 +75,7 @@ void Clear() {
 
 void Transport(TransportMode mode) {
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
-    DrawButtonsIdle();
+    DrawTransportButtons();
     switch (mode) {
         case StopMode: Stop(); break;
         case PlayMode:
@@ -106,7 +93,7 @@ void Transport(TransportMode mode) {
 
 void DrawProgress(int16_t n) {
     if (n == 0) {
-        DrawPanel(400, 443, 202, 8, 7, 0);
+        DrawPanel(400, 443, 202, 8, graph::LightGrey, 0);
         return;
     }
     graph::Line(400 + n, 444, 400 + n, 449);

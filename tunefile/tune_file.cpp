@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/services.h"
+#include "screen/main_screen.h"
 #include "screen/message_box.h"
 #include "screen/primitives.h"
 #include "shell/shell_state.h"
@@ -28,7 +29,7 @@ void LoadTune(const std::string& name) {
     if (size < 0) {
         services::MouseHide();
         ShowMessage("File NOT Found !");
-        DrawFieldBox(160, 72, 400, 14, "");
+        EmptyFileNameBox();
         FileName.clear();
         services::MouseShow();
         return;

@@ -1,7 +1,8 @@
 #include "platform/sdl/key_translate.h"
 
+#include "platform/ascii.h"
 #include "platform/code_page_437.h"
-#include "platform/scan_codes.h"
+#include "platform/sdl/scan_codes.h"
 
 namespace sdl {
 
@@ -107,8 +108,7 @@ std::vector<uint8_t> KeyTranslator::Text(const char* utf8) {
     if (!textIsKeys_) return {};
     const std::string bytes = cp437::FromUtf8(utf8);
     if (awaitingChar_ != 0) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (bytes.size() == 1 && lower(bytes[0]) == lower(awaitingChar_)) return Unanswered();
+        if (bytes.size() == 1 && ascii::Lower(bytes[0]) == ascii::Lower(awaitingChar_)) return Unanswered();
         awaitingChar_ = 0;
         textIsKeys_ = false;
     }

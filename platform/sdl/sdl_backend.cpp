@@ -12,7 +12,7 @@
 #include "platform/key_buffer.h"
 #include "platform/program_exit.h"
 #include "platform/sdl/audio.h"
-#include "platform/sdl/clock.h"
+#include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/frame.h"
 #include "platform/sdl/key_translate.h"
 #include "platform/sdl/pc_speaker.h"

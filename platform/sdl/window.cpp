@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/framebuffer.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/real_window_size.h"
@@ -27,27 +28,18 @@ bool NoDisplay(const std::string& why) {
     return false;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool DriverShowsWindows(const char* driver, const char* requested) {
     if (driver == nullptr) return false;
     const std::string_view name = driver;
-    if (!SameName(name, "offscreen") && !SameName(name, "dummy")) return true;
+    if (!ascii::SameIgnoringCase(name, "offscreen") && !ascii::SameIgnoringCase(name, "dummy")) return true;
     if (requested == nullptr) return false;
     // SDL takes a comma-separated list of drivers to try.
     std::string_view list = requested;
     while (!list.empty()) {
         const std::size_t comma = list.find(',');
-        if (SameName(list.substr(0, comma), name)) return true;
+        if (ascii::SameIgnoringCase(list.substr(0, comma), name)) return true;
         if (comma == std::string_view::npos) break;
         list.remove_prefix(comma + 1);
     }

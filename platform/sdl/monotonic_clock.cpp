@@ -1,4 +1,4 @@
-#include "platform/sdl/clock.h"
+#include "platform/sdl/monotonic_clock.h"
 
 #include <chrono>
 #include <ctime>

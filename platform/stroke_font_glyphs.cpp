@@ -1,5 +1,5 @@
-// Glyph data for the small stroked font ("LITT") and the gothic font ("GOTH"), which
-// is the same artwork drawn bold.
+// The two stroked fonts' images: the small font ("LITT") and the gothic font ("GOTH"),
+// which is the same artwork drawn bold. stroke_font.cpp draws them.
 //
 // Each glyph is written as {character, advance, strokes}: polylines separated by '|',
 // points "x,y" in design units with y down from the cap top (see stroke_font.h). A
@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/graph.h"
 #include "platform/stroke_font.h"
 
 namespace graph {
@@ -20,7 +21,7 @@ struct GlyphSource {
     const char* strokes;
 };
 
-constexpr GlyphSource kGlyphs[StrokeGlyphCount] = {
+constexpr GlyphSource Glyphs[StrokeGlyphCount] = {
     {' ', 4, ""},
     {'!', 2, "0,0 0,4 | 0,6"},
     {'"', 4, "0,0 0,1 | 2,0 2,1"},
@@ -214,23 +215,23 @@ consteval CompiledFont<SegmentCount> Compile(const GlyphSource (&glyphs)[StrokeG
     return font;
 }
 
-constexpr auto kCompiled = Compile<CountSegments(kGlyphs)>(kGlyphs);
+constexpr auto Compiled = Compile<CountSegments(Glyphs)>(Glyphs);
 
-constexpr StrokeFontImage kSmallFont{
-    StrokeFontTag, "LITT", kCompiled.glyphs.data(), kCompiled.segments.data(), false, 0};
+constexpr StrokeFontImage SmallFontImage{
+    StrokeFontTag, "LITT", Compiled.glyphs.data(), Compiled.segments.data(), false, 0};
 
 // One extra unit per glyph keeps the widened strokes off the next glyph.
-constexpr StrokeFontImage kGothicFont{
-    StrokeFontTag, "GOTH", kCompiled.glyphs.data(), kCompiled.segments.data(), true, 1};
+constexpr StrokeFontImage GothicFontImage{
+    StrokeFontTag, "GOTH", Compiled.glyphs.data(), Compiled.segments.data(), true, 1};
 
 }  // namespace
 
 const StrokeFontImage& SmallStrokeFont() {
-    return kSmallFont;
+    return SmallFontImage;
 }
 
 const StrokeFontImage& GothicStrokeFont() {
-    return kGothicFont;
+    return GothicFontImage;
 }
 
 }  // namespace graph

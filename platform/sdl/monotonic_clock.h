@@ -1,4 +1,5 @@
-// The machine's clock: restarted by backend::Start.
+// The machine's monotonic clock and the time of day read at its start: restarted by
+// backend::Start.
 #pragma once
 
 namespace sdl {
