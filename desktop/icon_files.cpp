@@ -1,22 +1,18 @@
 // tonquill-icons OUTDIR SIZE...: draws the program's icon on the headless machine and writes
 // it as the desktop's PNG files, OUTDIR/hicolor/NxN/apps/tonquill.png, and as the
 // window's palette tile, OUTDIR/app_icon_tile.inc. Run at build time.
-#include <png.h>
-
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/app_icon.h"
-#include "platform/framebuffer.h"
 #include "platform/graph.h"
+#include "platform/headless/headless.h"
 #include "platform/machine.h"
 
 namespace {
@@ -45,35 +41,7 @@ Tile DrawTile() {
 
 // The tile scaled up by a whole factor, each pixel a square block: pixel art stays sharp.
 bool WritePng(const std::filesystem::path& path, const Tile& tile, int size) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const int scale = size / AppIconSize;
-    std::vector<png_byte> row(static_cast<std::size_t>(size) * 4);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const uint32_t rgb = framebuffer::Palette[tile[(y / scale) * AppIconSize + x / scale] & 15];
-            png_byte* p = &row[static_cast<std::size_t>(x) * 4];
-            p[0] = static_cast<png_byte>(rgb >> 16);
-            p[1] = static_cast<png_byte>(rgb >> 8);
-            p[2] = static_cast<png_byte>(rgb);
-            p[3] = 255;
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file.release()) == 0;
+    return headless::WritePalettePng(path.string(), AppIconSize, AppIconSize, tile.data(), size / AppIconSize);
 }
 
 bool WriteTileSource(const std::filesystem::path& path, const Tile& tile) {

@@ -1,4 +1,4 @@
-// What a backend (SDL2 window or headless test machine) provides to the
+// What a backend (the SDL2 window or the headless machine) provides to the
 // backend-independent part of the platform layer. The program never calls these; it
 // calls the graphics library and the services, which call these.
 #pragma once
@@ -18,7 +18,7 @@ bool OpenDisplay();
 void CloseDisplay();
 
 // Whether the display driver or the stroked fonts may be registered. A real machine
-// always says yes; the test machine can be told to refuse.
+// always says yes; the headless machine can be told to refuse.
 bool AcceptsDriverRegistration();
 bool AcceptsFontRegistration();
 

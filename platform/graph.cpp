@@ -164,8 +164,6 @@ void CloseGraph() {
     lib.on = false;
 }
 
-bool GraphicsOn() { return lib.on; }
-
 void SetColor(uint8_t colour) { lib.colour = colour & 15; }
 uint8_t GetColor() { return lib.colour; }
 uint8_t GetFillColor() { return lib.fillColour; }

@@ -103,6 +103,5 @@ struct TextSettings {
 };
 TextSettings GetTextSettings();
 uint8_t GetFillColor();
-bool GraphicsOn();
 
 }  // namespace graph

@@ -36,10 +36,6 @@ uint16_t DivisorForHz(uint16_t hz) {
     return static_cast<uint16_t>(std::min(std::lround(TimerHz / hz), 65535L));
 }
 
-double HzForDivisor(uint16_t divisor) {
-    return TimerHz / (divisor == 0 ? 65536.0 : divisor);
-}
-
 SquareWave::SquareWave(int sampleRate)
     : sampleRate_(sampleRate),
       // Truncated, so that a ramp never lasts longer than RampSeconds.

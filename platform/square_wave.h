@@ -11,9 +11,6 @@ constexpr double TimerHz = 1193182.0;
 
 // The divisor that sounds hz, rounded to nearest and clamped to 1..65535 (hz 0 -> 65535).
 uint16_t DivisorForHz(uint16_t hz);
-// The pitch a divisor really sounds: TimerHz / divisor. A divisor of 0 counts as 65536,
-// as the timer chip reads it.
-double HzForDivisor(uint16_t divisor);
 
 // Signal chain per sample: PolyBLEP square (+-1) -> gain ramp -> peak level -> 2nd-order
 // Butterworth low-pass at 4.8 kHz. A 50 % square carries no DC and the low-pass tail is

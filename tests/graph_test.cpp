@@ -219,14 +219,14 @@ TEST(GraphStartTest, InitGraphAsksForARegisteredDriverAndADisplay) {
     ASSERT_GE(graph::RegisterBGIdriver(graph::EgaVgaDriver()), 0);
     graph::InitGraph(driver, mode, " ");
     EXPECT_EQ(graph::GraphResult(), graph::grNotDetected);
-    EXPECT_FALSE(graph::GraphicsOn());
+    EXPECT_FALSE(headless::DisplayOpen());
 
     EXPECT_EQ(driver, graph::grNotDetected);  // the driver variable reports the failure
     headless::SetNoDisplay(false);
     driver = graph::VGA;
     graph::InitGraph(driver, mode, " ");
     EXPECT_EQ(graph::GraphResult(), graph::grOk);
-    EXPECT_TRUE(graph::GraphicsOn());
+    EXPECT_TRUE(headless::DisplayOpen());
     EXPECT_EQ(graph::GetTextSettings().size, 1);
     graph::CloseGraph();
     EXPECT_FALSE(headless::DisplayOpen());

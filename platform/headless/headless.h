@@ -1,5 +1,7 @@
-// The scripted test machine: key bytes and mouse states at virtual times, a virtual
-// clock, logs of the speaker and the cursor requests, and the screen array.
+// The headless machine: no window and no sound device, but key bytes and mouse states at
+// virtual times, a virtual clock, logs of the speaker and the cursor requests, and the
+// screen array. The tests drive the program on it, and tonquill-export runs the recorder
+// on it to play a tune back.
 #pragma once
 
 #include <cstddef>
@@ -69,5 +71,7 @@ std::size_t ConsoleLinesLeft();
 
 uint8_t Pixel(int x, int y);
 bool WritePng(const std::string& path);
+// Any picture of palette indices, rows of `width`, each pixel a scale x scale block.
+bool WritePalettePng(const std::string& path, int width, int height, const uint8_t* pixels, int scale);
 
 }  // namespace headless

@@ -26,8 +26,7 @@ void SetWindowIcon(SDL_Window* window) {
     std::array<uint32_t, Side * Side> pixels{};
     for (int y = 0; y < Side; ++y)
         for (int x = 0; x < Side; ++x)
-            pixels[y * Side + x] =
-                0xFF000000u | framebuffer::Palette[IconTile[(y / Scale) * AppIconSize + x / Scale] & 15];
+            pixels[y * Side + x] = framebuffer::ArgbOf(IconTile[(y / Scale) * AppIconSize + x / Scale]);
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), Side, Side, 32, Side * 4,
                                                            SDL_PIXELFORMAT_ARGB8888);
     if (icon == nullptr) return;

@@ -63,7 +63,7 @@ protected:
     }
 
     static uint32_t Colour(int x, int y) {
-        return 0xFF000000u | framebuffer::Palette[framebuffer::Screen()[y * framebuffer::Width + x] & 15];
+        return framebuffer::ArgbOf(framebuffer::Screen()[y * framebuffer::Width + x]);
     }
 
     // Every pixel its own colour in a pattern no two neighbours share.

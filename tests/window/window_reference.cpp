@@ -25,7 +25,7 @@ bool WritePpm(const std::string& path) {
     std::fprintf(out, "P6\n%d %d\n255\n", framebuffer::Width, framebuffer::Height);
     for (int y = 0; y < framebuffer::Height; ++y) {
         for (int x = 0; x < framebuffer::Width; ++x) {
-            const uint32_t rgb = framebuffer::Palette[headless::Pixel(x, y) & 15];
+            const uint32_t rgb = framebuffer::ArgbOf(headless::Pixel(x, y));
             const unsigned char bytes[3] = {static_cast<unsigned char>(rgb >> 16),
                                             static_cast<unsigned char>(rgb >> 8), static_cast<unsigned char>(rgb)};
             std::fwrite(bytes, 1, 3, out);
