@@ -7,8 +7,8 @@
 // table and the JSON show it); the rest is the tune file.
 //
 // Checked after every run: the exit code is one the tool documents, a written output
-// starts as its format does, a failed one leaves the old file as it was, and no
-// temporary file stays in the directory.
+// starts as its format does, a failed one leaves the old file as it was, and nothing
+// but the tune and the output is in the directory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,13 +46,12 @@ std::string Contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A replacement's temporary file, which this process would name ".tonquill-PID-N"; the
-// tune's own name may start with ".tonquill-" too.
-bool NoTemporaryFile() {
-    const std::string temporary = ".tonquill-" + std::to_string(getpid()) + "-";
+// The directory holds the tune and the output's place and nothing else: no temporary
+// file of a replacement.
+bool OnlyTheseFiles(const std::string& tune, const std::string& output) {
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(scratch, ignored))
-        if (entry.path().filename().string().rfind(temporary, 0) == 0) return false;
+        if (entry.path() != tune && entry.path() != output) return false;
     return true;
 }
 
@@ -123,6 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (code == exporter::ExitDone && command == Wav) Require(Contents(output).substr(8, 4) == "WAVE");
     if (code != exporter::ExitDone && place == 1) Require(Contents(output) == old);
     if (place == 2) Require(fs::is_directory(output));
-    Require(NoTemporaryFile());
+    Require(OnlyTheseFiles(tune, output));
     return 0;
 }

@@ -5,7 +5,7 @@
 // a '/', so a typed name names nothing outside it.
 //
 // Checked after every run: the run ended by itself or at its time limit, the note count
-// stayed within the table, and the directory holds no file half-written by a save.
+// stayed within the table, and every file in the directory is whole.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,11 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/headless/headless.h"
 #include "shell/program.h"
 #include "tune/note_table.h"
+#include "tunefile/tune_format.h"
 
 namespace {
 
@@ -67,13 +70,29 @@ void EmptyScratch() {
         std::filesystem::remove_all(entry.path(), ignored);
 }
 
-// Only what a finished save leaves: no temporary file of a replacement, which this
-// process would name ".tonquill-PID-N". A typed name may start with ".tonquill-" too.
-bool NoHalfWrittenFile() {
-    const std::string temporary = ".tonquill-" + std::to_string(getpid()) + "-";
+std::string Contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What a whole save writes: the signature and 2 to 601 records.
+bool IsSavedTune(const std::string& bytes) {
+    return bytes.size() >= FileMagicLength + 2 * TuneRecordSize && bytes.size() <= MaxTuneFileBytes &&
+           (bytes.size() - FileMagicLength) % TuneRecordSize == 0 && bytes.compare(0, FileMagicLength, FileMagic) == 0;
+}
+
+// Every file in the directory is one the run began with, unchanged, or a whole saved
+// tune: no half-written file, and no temporary file of a save. (Names are not looked
+// at: a typed name can be anything, a temporary one's included.)
+bool OnlyWholeFiles(const std::string& startTune) {
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch, ignored))
-        if (entry.path().filename().string().rfind(temporary, 0) == 0) return false;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ignored)) return false;
+        const std::string bytes = Contents(entry.path());
+        const bool ours = name == "start.zel" || name == "a";
+        if (!(ours && bytes == startTune) && !IsSavedTune(bytes)) return false;
+    }
     return true;
 }
 
@@ -128,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The first byte: no argument, a missing file, or a tune of up to 2,540 bytes, which
     // is also there under a one-letter name for a typed OPEN or SAVE to find.
     const uint8_t start = in.Next();
+    std::string startTune;
     const char* argv[] = {"tonquill", nullptr, nullptr};
     int argc = 1;
     if (start == 255) {
@@ -137,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const std::size_t length = std::min<std::size_t>(size - offset, (start - 1) * std::size_t{10});
         WriteFile("start.zel", data + offset, length);
         WriteFile("a", data + offset, length);
+        startTune.assign(reinterpret_cast<const char*>(data + offset), length);
         argv[argc++] = "start.zel";
         for (std::size_t i = 0; i < length; ++i) in.Next();
     }
@@ -179,6 +200,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Require(fchdir(startDirectory) == 0);
     Require(code == 0 || code == headless::TimeLimitExitCode);
     Require(NoteCount >= 0 && NoteCount <= MaxNoteIndex);
-    Require(NoHalfWrittenFile());
+    Require(OnlyWholeFiles(startTune));
     return 0;
 }
