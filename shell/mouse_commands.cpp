@@ -16,10 +16,9 @@
 
 namespace {
 
-constexpr uint16_t ReadButtonsAndPosition = 3;
-constexpr uint16_t LeftButtonAlone = 1;
+// The mouse driver's function 3, and its buttons word with the left button alone down.
+constexpr uint16_t ReadButtonsAndPosition = 3, LeftButtonAlone = 1;
 constexpr uint8_t Quit = 27;
-
 constexpr int32_t PauseCentis = 20;
 
 // An inclusive span of screen pixels.
@@ -30,10 +29,7 @@ struct Span {
 };
 
 // The rows of the four click bands.
-constexpr Span PianoRows{180, 280};
-constexpr Span CloseBoxRows{4, 12};
-constexpr Span ToolbarRows{24, 54};
-constexpr Span TransportRows{437, 447};
+constexpr Span PianoRows{180, 280}, CloseBoxRows{4, 12}, ToolbarRows{24, 54}, TransportRows{437, 447};
 
 // The piano's hit zones, left to right. Their widths differ a little from the drawn
 // keys; a release right of key 15 hits no zone and does nothing.
@@ -49,11 +45,9 @@ constexpr PianoZone PianoZones[] = {
 
 constexpr Span CloseBoxColumns{625, 633};
 
-constexpr Span NewColumns{21, 41};
-constexpr Span OpenColumns{65, 85};
-constexpr Span SaveColumns{110, 130};
-constexpr Span SaveAsColumns{160, 180};
-constexpr Span QuitColumns{210, 230};
+// The toolbar's buttons, left to right.
+constexpr Span NewColumns{21, 41}, OpenColumns{65, 85}, SaveColumns{110, 130}, SaveAsColumns{160, 180},
+    QuitColumns{210, 230};
 
 struct TransportZone {
     Span columns;
@@ -89,13 +83,16 @@ void DrawCaption(const Caption& caption, uint8_t colour) { DrawLabel(caption.x, 
 // The name as typed, in the characters the screen showed, for the file system.
 std::string AskFileName() { return services::TypedFileName(InputText(EntryX, EntryY, EntryLength, 0)); }
 
+// The first zone of a band whose columns hold x, or none.
+template <typename Zone, std::size_t Count>
+const Zone* ZoneAt(const Zone (&zones)[Count], uint16_t x) {
+    for (const Zone& zone : zones)
+        if (zone.columns.Holds(x)) return &zone;
+    return nullptr;
+}
+
 void ClickPiano(uint16_t x) {
-    for (const PianoZone& zone : PianoZones) {
-        if (zone.columns.Holds(x)) {
-            SoundKey(zone.key);
-            return;
-        }
-    }
+    if (const PianoZone* zone = ZoneAt(PianoZones, x)) SoundKey(zone->key);
 }
 
 void CloseBoxFlow() {
@@ -181,12 +178,7 @@ void ClickToolbar(uint16_t x) {
 }
 
 void ClickTransport(uint16_t x) {
-    for (const TransportZone& zone : TransportZones) {
-        if (zone.columns.Holds(x)) {
-            Transport(zone.mode);
-            return;
-        }
-    }
+    if (const TransportZone* zone = ZoneAt(TransportZones, x)) Transport(zone->mode);
 }
 
 // The press silences whatever sounds; the release position decides what the click is.
