@@ -438,7 +438,7 @@ def run(program, reference, start_screen, scenarios=None, scales=None, renderers
         except Failure as failure:
             failures.append(f"minimal SDL program, {renderer}: {failure}")
     print(f"CPU use of the program, all threads, in % of one core over {WINDOW_SECONDS:.0f} s "
-          f"after {SETTLE_SECONDS:.0f} s of settling ('software': {' '.join(f'{k}={v}' for k, v in SOFTWARE.items())}):")
+          f"after {SETTLE_SECONDS:.0f} s of settling, {IDLE_SETTLE_SECONDS:.0f} s when idle ('software': {' '.join(f'{k}={v}' for k, v in SOFTWARE.items())}):")
     print_table("", columns, scenarios, program_cells, True)
     print_table("The X server meanwhile (not judged):", columns, scenarios, server_cells, False)
     for renderer, (ours, server) in reference_figures.items():
