@@ -93,11 +93,11 @@ std::optional<std::vector<uint8_t>> ReadIndices(const std::filesystem::path& pat
         std::filesystem::remove(std::filesystem::path(TONQUILL_GOLDEN_SEEN_DIR) / (seenName + ".png"), ignored);
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure()
-           << "the screen differs from " << what << " in " << count << (count == 1 ? " pixel" : " pixels") << ", within (" << left << ","
-           << top << ")-(" << right << "," << bottom << "); the first, (" << firstX << "," << firstY
-           << "), is colour " << static_cast<int>(firstSeen) << " instead of " << static_cast<int>(firstExpected)
-           << "; " << WriteSeen(seenName);
+    return ::testing::AssertionFailure() << "the screen differs from " << what << " in " << count
+                                         << (count == 1 ? " pixel" : " pixels") << ", within (" << left << "," << top
+                                         << ")-(" << right << "," << bottom << "); the first, (" << firstX << ","
+                                         << firstY << "), is colour " << static_cast<int>(firstSeen) << " instead of "
+                                         << static_cast<int>(firstExpected) << "; " << WriteSeen(seenName);
 }
 
 }  // namespace
