@@ -107,9 +107,12 @@ TEST_F(IconTest, EveryIconHasItsTopLeftAtItsPlaceAndLeavesTheDrawingState) {
     for (int16_t up : {0, 1}) {
         graph::SetColor(14);
         graph::SetFillPattern(SolidPattern, 13);
+        graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 2);
         DrawCloseBox(up);
         EXPECT_EQ(graph::GetColor(), 14) << up;
         EXPECT_EQ(graph::GetFillColor(), 13) << up;
+        EXPECT_EQ(graph::GetTextSettings().font, graph::SmallFont) << up;
+        EXPECT_EQ(graph::GetTextSettings().size, 2) << up;
     }
 }
 
