@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
-#include "screen/icons.h"
 #include "screen/main_screen.h"
 #include "screen/primitives.h"
+#include "tests/support/golden.h"
 #include "tests/support/graphics.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/keys.h"
@@ -19,8 +16,7 @@
 namespace {
 
 constexpr int W = graph::ScreenWidth, H = graph::ScreenHeight;
-constexpr uint8_t Black = 0, Green = 2, Magenta = 5, Brown = 6, LightGrey = 7, DarkGrey = 8, LightGreen = 10,
-                  LightCyan = 11, White = 15;
+constexpr uint8_t Black = 0, Green = 2, Magenta = 5, LightGrey = 7, LightGreen = 10, LightCyan = 11, White = 15;
 
 struct Box {
     int x1, y1, x2, y2;
@@ -33,7 +29,8 @@ struct Caption {
     std::string text;
 };
 
-// Every caption of the main screen, in the style it is drawn in.
+// Every caption of the main screen, in the style it is drawn in. The golden image holds
+// their pixels; this table says what any image made anew must still show.
 const std::vector<Caption>& Captions() {
     static const std::vector<Caption> captions = [] {
         std::vector<Caption> all = {
@@ -66,164 +63,10 @@ Box CaptionBox(const Caption& c) {
     return {c.x - 1, c.y, c.x + graph::TextWidth(c.text) - 1, c.y + graph::TextHeight(c.text)};
 }
 
-// What each pixel may show: a set of colours and the name of the place it belongs to,
-// painted place after place in the order the screen is drawn. Icons and the shade
-// texture are first drawn on a scratch screen, so the model is built before or after,
-// never during, a drawing under test.
-struct Layout {
-    std::vector<uint16_t> colours = std::vector<uint16_t>(W * H, 1);
-    std::vector<std::string> places = std::vector<std::string>(W * H, "outer margin");
-
-    void Paint(const Box& b, uint8_t colour, const std::string& place) {
-        for (int y = b.y1; y <= b.y2; ++y)
-            for (int x = b.x1; x <= b.x2; ++x) Set(x, y, static_cast<uint16_t>(1u << colour), place);
-    }
-    void Outline(const Box& b, uint8_t colour, const std::string& place) {
-        Paint({b.x1, b.y1, b.x2, b.y1}, colour, place);
-        Paint({b.x1, b.y2, b.x2, b.y2}, colour, place);
-        Paint({b.x1, b.y1, b.x1, b.y2}, colour, place);
-        Paint({b.x2, b.y1, b.x2, b.y2}, colour, place);
-    }
-    // Lit from the top left when raised: only the top-left corner keeps the first colour.
-    void Bevel(int x, int y, int w, int h, bool raised, const std::string& place) {
-        const uint8_t first = raised ? White : Black, second = raised ? Black : White;
-        Paint({x, y, x + w, y}, first, place);
-        Paint({x, y, x, y + h}, first, place);
-        Paint({x, y + h, x + w, y + h}, second, place);
-        Paint({x + w, y, x + w, y + h}, second, place);
-    }
-    // Glyphs are checked for their colours only: ink and black shadow over what lies beneath.
-    void Text(const Caption& c) {
-        const Box b = CaptionBox(c);
-        for (int y = b.y1; y <= b.y2; ++y)
-            for (int x = b.x1; x <= b.x2; ++x)
-                Set(x, y, static_cast<uint16_t>(colours[y * W + x] | 1u | (1u << c.ink)), "caption " + c.text);
-    }
-    // The medium shade of the 8x8 font, in light grey on black, tiled from (5, 16).
-    void Texture(const Box& b) {
-        std::vector<uint8_t> tile = Scratch([] {
-            graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 1);
-            graph::SetColor(LightGrey);
-            graph::OutTextXY(0, 0, "\xB1");
-        });
-        for (int y = b.y1; y <= b.y2; ++y)
-            for (int x = b.x1; x <= b.x2; ++x) {
-                const uint8_t p = tile[((y - 16) % 8) * W + (x - 5) % 8];
-                Set(x, y, static_cast<uint16_t>(1u << (p == Brown ? Black : p)), "texture");
-            }
-    }
-    void Icon(void (*draw)(int16_t, int16_t), int x, int y, const std::string& place) {
-        const std::vector<uint8_t> drawn =
-            Scratch([&] { draw(static_cast<int16_t>(x), static_cast<int16_t>(y)); });
-        for (int i = 0; i < W * H; ++i)
-            if (drawn[i] != Brown) Set(i % W, i / W, static_cast<uint16_t>(1u << drawn[i]), place);
-    }
-
-    // Every pixel of the screen that shows a colour its place does not allow, by place.
-    std::string Mismatches() const {
-        std::map<std::string, std::pair<int, std::string>> wrong;
-        for (int y = 0; y < H; ++y) {
-            for (int x = 0; x < W; ++x) {
-                const uint8_t p = headless::Pixel(x, y);
-                if (colours[y * W + x] & (1u << p)) continue;
-                auto& [count, first] = wrong[places[y * W + x]];
-                if (count++ == 0) {
-                    // A stream rather than a chain of string additions: GCC 12 at -O3 takes
-                    // the inlined additions for an overlapping copy (-Wrestrict).
-                    std::ostringstream at;
-                    at << "(" << x << "," << y << ") is " << static_cast<int>(p);
-                    first = at.str();
-                }
-            }
-        }
-        std::ostringstream out;
-        for (const auto& [place, what] : wrong)
-            out << place << ": " << what.first << " wrong, first " << what.second << "\n";
-        return out.str();
-    }
-
-private:
-    void Set(int x, int y, uint16_t allowed, const std::string& place) {
-        if (x < 0 || x >= W || y < 0 || y >= H) return;
-        colours[y * W + x] = allowed;
-        places[y * W + x] = place;
-    }
-    // The whole screen after drawing on a brown one, a colour no picture and no text uses.
-    template <typename Draw>
-    static std::vector<uint8_t> Scratch(Draw draw) {
-        const std::vector<uint8_t> saved = session::Capture(0, 0, W - 1, H - 1);
-        graph::SetFillPattern(SolidPattern, Brown);
-        graph::Bar(0, 0, W - 1, H - 1);
-        draw();
-        std::vector<uint8_t> drawn = session::Capture(0, 0, W - 1, H - 1);
-        for (int i = 0; i < W * H; ++i) graph::PutPixel(i % W, i / W, saved[i]);
-        return drawn;
-    }
-};
-
-// Black screen, texture, magenta bars and the light grey frame.
-void PaintBackdrop(Layout& layout) {
-    layout.Texture({5, 16, 635, 463});
-    layout.Paint({5, 1, 635, 15}, Magenta, "title bar");
-    layout.Paint({5, 465, 635, 479}, Magenta, "status bar");
-    for (int y : {1, 15, 464, 479}) layout.Paint({5, y, 635, y}, LightGrey, "screen frame");
-    for (int x : {5, 636}) layout.Paint({x, 1, x, 479}, LightGrey, "screen frame");
-}
-
-const Caption& CaptionOf(const std::string& text) {
-    for (const Caption& c : Captions())
-        if (c.text == text) return c;
-    throw std::runtime_error("no caption " + text);
-}
-
-// The main screen as the user sees it after start-up, the fill bar emptied.
-Layout MainScreenLayout() {
-    Layout layout;
-    PaintBackdrop(layout);
-    layout.Icon(DrawTitleIcon, 11, 6, "title icon");
-    layout.Text(CaptionOf("Tonquill Ver 2.1"));
-    layout.Icon([](int16_t, int16_t) { DrawCloseBox(1); }, 625, 4, "close box");
-
-    layout.Paint({6, 16, 635, 66}, DarkGrey, "toolbar");
-    layout.Outline({5, 15, 636, 66}, LightGrey, "toolbar outline");
-    layout.Icon(DrawNewIcon, 25, 27, "NEW icon");
-    layout.Icon(DrawOpenIcon, 67, 31, "OPEN icon");
-    layout.Icon(DrawSaveIcon, 111, 25, "SAVE icon");
-    layout.Icon(DrawSaveAsIcon, 160, 25, "SAVE AS icon");
-    layout.Icon(DrawQuitIcon, 212, 28, "QUIT icon");
-    for (const char* text : {"NEW", "OPEN", "SAVE", "SAVE AS", "QUIT"}) layout.Text(CaptionOf(text));
-
-    layout.Paint({6, 416, 635, 466}, DarkGrey, "transport bar");
-    layout.Outline({5, 415, 636, 466}, LightGrey, "transport bar outline");
-    layout.Icon([](int16_t x, int16_t y) { DrawRecordIcon(x, y, false); }, 265, 440, "record icon");
-    layout.Icon([](int16_t x, int16_t y) { DrawPlayIcon(x, y, false); }, 40, 438, "play icon");
-    layout.Icon([](int16_t x, int16_t y) { DrawStopIcon(x, y, false); }, 120, 439, "stop icon");
-    layout.Icon([](int16_t x, int16_t y) { DrawClearIcon(x, y, false); }, 192, 439, "clear icon");
-    for (const char* text : {"Recording", "Play", "Stop", "Clear", "Recording Status"}) layout.Text(CaptionOf(text));
-
-    layout.Paint({6, 67, 635, 92}, DarkGrey, "file-name strip");
-    layout.Icon(DrawMailIcon, 380, 468, "mail icon");
-    layout.Text(CaptionOf("tunes@tonquill.example"));
-    layout.Icon(DrawWebIcon, 100, 466, "web icon");
-    layout.Text(CaptionOf("www.tonquill.example"));
-    layout.Text(CaptionOf("ZEL Filename"));
-    layout.Paint({160, 72, 560, 87}, LightGrey, "file-name field");
-    layout.Bevel(161, 73, 398, 13, false, "file-name field outline");
-    layout.Paint({6, 92, 635, 92}, LightGrey, "line under the strip");
-    layout.Bevel(399, 442, 204, 10, false, "fill-bar frame");
-    layout.Paint({400, 443, 602, 451}, LightGrey, "empty fill bar");
-
-    layout.Paint({110, 180, 498, 280}, LightGrey, "piano");
-    for (int i = 0; i < 15; ++i) layout.Bevel(110 + 26 * i, 180, 25, 100, true, "piano key " + std::to_string(i));
-    // The key captions and the Alt-key marks follow the fourteen captions above.
-    for (std::size_t i = 14; i < Captions().size(); ++i) layout.Text(Captions()[i]);
-    return layout;
-}
-
 class MainScreenTest : public session::SessionTest {
 protected:
     // Runs the program up to its main screen and quits at once; the screen stays as
-    // last drawn. The model is then built on a freshly started library.
+    // last drawn. A freshly started library then measures the captions.
     void SetUp() override {
         session::SessionTest::SetUp();
         headless::KeysAt(headless::Centis(10), keys::Escape);
@@ -238,10 +81,10 @@ protected:
     std::vector<uint8_t> screen;
 };
 
-TEST_F(MainScreenTest, EveryPixelShowsWhatItsPlaceHolds) {
-    const Layout layout = MainScreenLayout();
+// What the user sees after start-up, the fill bar emptied, pixel for pixel.
+TEST_F(MainScreenTest, StartScreenMatchesItsGoldenImage) {
     ShowProgramScreen();
-    EXPECT_EQ(layout.Mismatches(), "");
+    EXPECT_TRUE(golden::ScreenMatches("main_screen"));
 }
 
 TEST_F(MainScreenTest, EveryCaptionShowsInItsColourOverItsBlackShadow) {
@@ -262,12 +105,11 @@ TEST_F(MainScreenTest, EveryCaptionShowsInItsColourOverItsBlackShadow) {
 using MainScreenDrawingTest = GraphicsTest;
 
 // With nothing drawn over it, the texture shows all the way from y 16 to the 27th
-// stamp's last texture row, 463, and stops short of the right edge.
-TEST_F(MainScreenDrawingTest, TextureRunsFromTheBandToTheLastStampBetweenBarsAndFrame) {
-    Layout layout;
-    PaintBackdrop(layout);
+// stamp's last texture row, 463, and stops short of the right edge; the band it is
+// stamped from is captured once.
+TEST_F(MainScreenDrawingTest, BackdropMatchesItsGoldenImage) {
     DrawBackdrop(2, LightGrey, Magenta);
-    EXPECT_EQ(layout.Mismatches(), "");
+    EXPECT_TRUE(golden::ScreenMatches("backdrop"));
     EXPECT_EQ(SavedImageSize, graph::ImageSize(5, 16, 635, 32));
 }
 
