@@ -62,8 +62,8 @@ const FullTune& Tune() {
 
 // Seconds of the tune handled per second spent.
 void CountRealTime(benchmark::State& state, bool judged) {
-    state.counters["x_realtime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * Tune().playingSeconds, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * Tune().playingSeconds,
+                                                      benchmark::Counter::kIsRate);
     if (judged) state.counters["target_x"] = TargetRealTime;
 }
 

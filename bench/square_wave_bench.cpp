@@ -25,8 +25,7 @@ void BM_RenderTone(benchmark::State& state) {
     }
     // Seconds of audio per second spent: the library divides a rate counter by the time.
     state.counters["x_realtime"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * BlockFrames / SampleRate,
-        benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * BlockFrames / SampleRate, benchmark::Counter::kIsRate);
     state.counters["target_x"] = TargetRealTime;
 }
 BENCHMARK(BM_RenderTone)->Unit(benchmark::kMicrosecond);

@@ -18,8 +18,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const bool judged = run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median"
-                                                                  : run.repetitions <= 1;
+            const bool judged =
+                run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1;
             if (!judged) continue;
             if (const auto target = run.counters.find("target_x"); target != run.counters.end())
                 JudgeFactor(run, target->second.value);

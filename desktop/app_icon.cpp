@@ -6,7 +6,6 @@
 
 namespace {
 
-
 constexpr int16_t Last = AppIconSize - 1;
 constexpr int16_t TitleBarBottom = 8;
 constexpr int16_t KeyWidth = 4;

@@ -78,7 +78,8 @@ bool WriteIcons(const std::filesystem::path& out, const std::vector<std::string>
         std::error_code error;
         std::filesystem::create_directories(dir, error);
         if (error) return Fail(dir.string() + ": " + error.message());
-        if (!WritePng(dir / "tonquill.png", tile, size)) return Fail((dir / "tonquill.png").string() + ": cannot be written");
+        if (!WritePng(dir / "tonquill.png", tile, size))
+            return Fail((dir / "tonquill.png").string() + ": cannot be written");
     }
     if (!WriteTileSource(out / "app_icon_tile.inc", tile))
         return Fail((out / "app_icon_tile.inc").string() + ": cannot be written");

@@ -43,15 +43,14 @@ struct Point {
 // The close box, the five toolbar buttons, the four transport buttons and the piano's
 // fifteen keys: a click on one of them is worth more than a click anywhere.
 constexpr Point Buttons[] = {
-    {629, 8},   {31, 39},   {75, 39},   {120, 39},  {170, 39},  {220, 39},  {57, 442},  {138, 442},
-    {210, 442}, {297, 442}, {121, 230}, {146, 230}, {173, 230}, {199, 230}, {226, 230}, {252, 230},
-    {277, 230}, {303, 230}, {329, 230}, {355, 230}, {382, 230}, {408, 230}, {434, 230}, {460, 230},
-    {486, 230},
+    {629, 8},   {31, 39},   {75, 39},   {120, 39},  {170, 39},  {220, 39},  {57, 442},  {138, 442}, {210, 442},
+    {297, 442}, {121, 230}, {146, 230}, {173, 230}, {199, 230}, {226, 230}, {252, 230}, {277, 230}, {303, 230},
+    {329, 230}, {355, 230}, {382, 230}, {408, 230}, {434, 230}, {460, 230}, {486, 230},
 };
 
 // Alt+R, P, S, C, other Alt letters, F1, the cursor keys and Alt+digits. Not Alt+V: text
 // entry takes both bytes of an extended key as characters, and its scan code is a '/'.
-constexpr uint8_t ScanCodes[] = {19, 25, 31, 46, 16, 17, 18, 30, 32, 33, 44, 45, 59, 71,
+constexpr uint8_t ScanCodes[] = {19, 25, 31, 46, 16, 17, 18, 30, 32, 33,  44,  45,  59, 71,
                                  72, 73, 75, 77, 79, 80, 81, 82, 83, 120, 121, 129, 131};
 
 std::string scratch;
@@ -169,7 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         switch (op % 8) {
             case 0: headless::KeysAt(t, std::string(1, KeyByte(in.Next()))); break;
             case 1: headless::KeysAt(t, std::string(1, '\0') + KeyByte(in.Next())); break;
-            case 2: headless::KeysAt(t, std::string(1, '\0') + static_cast<char>(ScanCodes[in.Next() % std::size(ScanCodes)])); break;
+            case 2:
+                headless::KeysAt(t,
+                                 std::string(1, '\0') + static_cast<char>(ScanCodes[in.Next() % std::size(ScanCodes)]));
+                break;
             case 3: {
                 const uint16_t buttons = in.Next() & 7;
                 const uint16_t x = in.Next16() % 700;

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!DecodeTune({data, size}, FileMagic, loaded)) return 0;
     Require(loaded.NoteCount >= 0 && loaded.NoteCount <= MaxNoteIndex);
     // Slots past what the file holds are empty, whatever an earlier load left.
-    const std::size_t records = (std::min(size, MaxTuneFileBytes) - FileMagicLength + TuneRecordSize - 1) / TuneRecordSize;
+    const std::size_t records =
+        (std::min(size, MaxTuneFileBytes) - FileMagicLength + TuneRecordSize - 1) / TuneRecordSize;
     for (std::size_t k = records; k <= static_cast<std::size_t>(MaxNoteIndex); ++k)
         Require(loaded.Notes[k].Delay == 0 && loaded.Notes[k].Frequency == 0);
 

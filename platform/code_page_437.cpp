@@ -9,6 +9,7 @@ namespace cp437 {
 
 namespace {
 
+// clang-format off
 // The glyphs of bytes 0..31 of code page 437 (0 has none).
 constexpr std::array<uint16_t, 32> LowGlyphs = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -37,6 +38,7 @@ constexpr std::array<uint16_t, 128> UpperHalf = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 }  // namespace
 

@@ -17,9 +17,7 @@ bool Push(const uint8_t* bytes, int n) {
     return true;
 }
 
-bool Push(std::initializer_list<uint8_t> bytes) {
-    return Push(bytes.begin(), static_cast<int>(bytes.size()));
-}
+bool Push(std::initializer_list<uint8_t> bytes) { return Push(bytes.begin(), static_cast<int>(bytes.size())); }
 
 bool Empty() { return count == 0; }
 

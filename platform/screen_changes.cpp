@@ -1,6 +1,5 @@
 #include "platform/screen_changes.h"
 
-
 #include "platform/framebuffer.h"
 
 namespace framebuffer {

@@ -45,5 +45,4 @@ bool MouseCursorVisible();
 void ConsoleWriteLine(const std::string& text);
 std::string ConsoleReadLine();
 
-
 }  // namespace services

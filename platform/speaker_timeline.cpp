@@ -25,7 +25,8 @@ void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart) {
     }
     // A change placed ahead of its block is still to come: nothing overtakes it.
     if (placedAny_) frame = std::max(frame, lastFrame_);
-    if (change.command != 0 && placedAny_ && lastCommand_ == 0) frame = std::max(frame, lastOffFrame_ + minBreakFrames_);
+    if (change.command != 0 && placedAny_ && lastCommand_ == 0)
+        frame = std::max(frame, lastOffFrame_ + minBreakFrames_);
     if (change.command == 0) lastOffFrame_ = frame;
     placedAny_ = true;
     lastMicros_ = change.micros;

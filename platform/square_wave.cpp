@@ -111,8 +111,7 @@ void SquareWave::Render(float* out, int frames) {
         y1 = y;
         out[i] = static_cast<float>(y);
 
-        if (rampPos == 0 && rampTarget == 0 && x2 == 0.0 && std::abs(y1) < StateFloor &&
-            std::abs(y2) < StateFloor) {
+        if (rampPos == 0 && rampTarget == 0 && x2 == 0.0 && std::abs(y1) < StateFloor && std::abs(y2) < StateFloor) {
             y1 = y2 = 0.0;
             idle = true;
         }

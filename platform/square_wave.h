@@ -55,15 +55,15 @@ private:
     double increment_ = 0.0;  // period fractions per sample
 
     int rampSamples_;
-    double rampStep_;         // level per ramp step: PeakLevel / rampSamples_
-    int rampPos_ = 0;         // level is rampPos_ * rampStep_
-    int rampTarget_ = 0;      // 0 or rampSamples_
+    double rampStep_;     // level per ramp step: PeakLevel / rampSamples_
+    int rampPos_ = 0;     // level is rampPos_ * rampStep_
+    int rampTarget_ = 0;  // 0 or rampSamples_
 
     // Biquad coefficients (a0 normalised to 1) and its last two inputs and outputs.
     double b0_, b1_, b2_, a1_, a2_;
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
 
-    bool idle_ = true;        // gain and filter state all zero: output is exact zeros
+    bool idle_ = true;  // gain and filter state all zero: output is exact zeros
 };
 
 }  // namespace synth

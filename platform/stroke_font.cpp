@@ -5,16 +5,12 @@ namespace {
 
 // Pixels per design unit, as a count of thirds: sizes 0 and 1 draw one pixel per
 // unit, size n >= 2 draws 2n/3 (size 2 gives 4/3, size 3 gives 2, size 6 gives 4).
-int64_t ScaleThirds(int16_t size) {
-    return size <= 1 ? 3 : 2 * int64_t{size};
-}
+int64_t ScaleThirds(int16_t size) { return size <= 1 ? 3 : 2 * int64_t{size}; }
 
 // Design units to pixels, rounded to nearest. Every coordinate is measured in design
 // units from the start of the text before it is scaled, so strokes that share a
 // design point share a pixel and a string is as wide as the sum of its advances.
-int Scaled(int64_t units, int64_t thirds) {
-    return static_cast<int>((2 * units * thirds + 3) / 6);
-}
+int Scaled(int64_t units, int64_t thirds) { return static_cast<int>((2 * units * thirds + 3) / 6); }
 
 const StrokeGlyph* FindGlyph(const StrokeFontImage& font, char c) {
     const int code = static_cast<unsigned char>(c);
@@ -34,7 +30,8 @@ int64_t Advance(const StrokeFontImage& font, char c) {
 
 }  // namespace
 
-void DrawStrokeText(const StrokeFontImage& font, int16_t size, int x, int y, const std::string& text, LineFunction line) {
+void DrawStrokeText(const StrokeFontImage& font, int16_t size, int x, int y, const std::string& text,
+                    LineFunction line) {
     const int64_t thirds = ScaleThirds(size);
     int64_t pen = 0;
     for (const char c : text) {
@@ -64,8 +61,6 @@ int StrokeTextWidth(const StrokeFontImage& font, int16_t size, const std::string
 }
 
 // The bold copy only widens strokes, so every font shares the grid's height.
-int StrokeTextHeight(const StrokeFontImage&, int16_t size) {
-    return Scaled(StrokeGridBottom, ScaleThirds(size)) + 1;
-}
+int StrokeTextHeight(const StrokeFontImage&, int16_t size) { return Scaled(StrokeGridBottom, ScaleThirds(size)) + 1; }
 
 }  // namespace graph

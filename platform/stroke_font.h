@@ -45,7 +45,8 @@ struct StrokeFontImage {
 // Draws text with the top-left of its cell at (x, y) (cap top at y), each stroke a call
 // to a line-drawing function; `size` is the text size passed to SetTextStyle.
 using LineFunction = void (*)(int x1, int y1, int x2, int y2);
-void DrawStrokeText(const StrokeFontImage& font, int16_t size, int x, int y, const std::string& text, LineFunction line);
+void DrawStrokeText(const StrokeFontImage& font, int16_t size, int x, int y, const std::string& text,
+                    LineFunction line);
 int StrokeTextWidth(const StrokeFontImage& font, int16_t size, const std::string& text);
 // Cell height, descenders included.
 int StrokeTextHeight(const StrokeFontImage& font, int16_t size);

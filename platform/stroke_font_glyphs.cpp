@@ -217,21 +217,17 @@ consteval CompiledFont<SegmentCount> Compile(const GlyphSource (&glyphs)[StrokeG
 
 constexpr auto Compiled = Compile<CountSegments(Glyphs)>(Glyphs);
 
-constexpr StrokeFontImage SmallFontImage{
-    StrokeFontTag, "LITT", Compiled.glyphs.data(), Compiled.segments.data(), false, 0};
+constexpr StrokeFontImage SmallFontImage{StrokeFontTag, "LITT", Compiled.glyphs.data(), Compiled.segments.data(),
+                                         false,         0};
 
 // One extra unit per glyph keeps the widened strokes off the next glyph.
-constexpr StrokeFontImage GothicFontImage{
-    StrokeFontTag, "GOTH", Compiled.glyphs.data(), Compiled.segments.data(), true, 1};
+constexpr StrokeFontImage GothicFontImage{StrokeFontTag, "GOTH", Compiled.glyphs.data(), Compiled.segments.data(),
+                                          true,          1};
 
 }  // namespace
 
-const StrokeFontImage& SmallStrokeFont() {
-    return SmallFontImage;
-}
+const StrokeFontImage& SmallStrokeFont() { return SmallFontImage; }
 
-const StrokeFontImage& GothicStrokeFont() {
-    return GothicFontImage;
-}
+const StrokeFontImage& GothicStrokeFont() { return GothicFontImage; }
 
 }  // namespace graph

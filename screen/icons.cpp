@@ -46,6 +46,7 @@ consteval bool SameOutline(const IconPicture<W, H>& lit, const IconPicture<W, H>
     return true;
 }
 
+// clang-format off
 constexpr auto RecordLitIcon = StorePicture<5, 4>({
     ".CCC.",
     "CCCCC",
@@ -264,6 +265,7 @@ constexpr auto WebIcon = StorePicture<18, 15>({
     "......F0.....F....",
     ".......0......0...",
 });
+// clang-format on
 
 // Row by row, and within a row column by column; only opaque pixels are plotted.
 template <int W, int H>

@@ -119,7 +119,8 @@ void DrawMainScreen() {
 
     DrawPanel(110, 180, 388, 100, graph::LightGrey, 0);
     for (int16_t i = 0; i <= 14; ++i) DrawBevel(static_cast<int16_t>(110 + 26 * i), 180, 25, 100, 1);
-    for (int16_t i = 0; i <= 14; ++i) DrawLabel(static_cast<int16_t>(120 + 26 * i), 260, graph::White, PianoKeyCaptions[i]);
+    for (int16_t i = 0; i <= 14; ++i)
+        DrawLabel(static_cast<int16_t>(120 + 26 * i), 260, graph::White, PianoKeyCaptions[i]);
     // Underlines of the first letters, the letters of the buttons' Alt-key commands.
     DrawLabel(53, 444, graph::Green, "-");
     DrawLabel(134, 444, graph::Green, "-");

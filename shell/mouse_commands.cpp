@@ -37,11 +37,13 @@ struct PianoZone {
     Span columns;
     int16_t key;
 };
+// clang-format off
 constexpr PianoZone PianoZones[] = {
     {{110, 133}, 1},  {{134, 159}, 2},  {{160, 186}, 3},  {{187, 212}, 4},  {{213, 239}, 5},  {{240, 264}, 6},
     {{265, 289}, 7},  {{290, 316}, 8},  {{317, 341}, 9},  {{342, 369}, 10}, {{370, 394}, 11}, {{395, 421}, 12},
     {{422, 446}, 13}, {{447, 473}, 14}, {{474, 498}, 15},
 };
+// clang-format on
 
 constexpr Span CloseBoxColumns{625, 633};
 

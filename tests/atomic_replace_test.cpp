@@ -149,10 +149,11 @@ TEST_F(AtomicReplaceTest, ASaveKilledAtAnyMomentLeavesTheOldTuneOrTheNewOneAndNo
     for (int kill = 0; kill < Kills; ++kill) {
         int pipeFds[2];
         ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-        const pid_t saver = testsupport::Spawn({TONQUILL_SAVE_LOOP, target, "1", "1000", std::to_string(Count)}, pipeFds[1]);
+        const pid_t saver =
+            testsupport::Spawn({TONQUILL_SAVE_LOOP, target, "1", "1000", std::to_string(Count)}, pipeFds[1]);
         close(pipeFds[1]);
         ASSERT_GT(saver, 0);
-        struct pollfd ready {pipeFds[0], POLLIN, 0};
+        pollfd ready{pipeFds[0], POLLIN, 0};
         char said[8] = {};
         const bool saving = poll(&ready, 1, 10'000) == 1 && read(pipeFds[0], said, sizeof said) > 0;
         close(pipeFds[0]);

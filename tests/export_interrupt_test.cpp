@@ -109,12 +109,10 @@ TEST_P(ExportStopTest, AnInterruptedExportLeavesTheFolderExactlyAsItWas) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ExportStopTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGINT    ? "SIGINT"
-                                                : info.param == SIGTERM ? "SIGTERM"
-                                                                        : "SIGHUP");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ExportStopTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP), [](const ::testing::TestParamInfo<int>& info) {
+        return std::string(info.param == SIGINT ? "SIGINT" : info.param == SIGTERM ? "SIGTERM" : "SIGHUP");
+    });
 
 // Where a file system has no unnamed files the output is written under a temporary name;
 // the tool's signal handler removes it.
@@ -203,7 +201,8 @@ TEST_F(ExportProgramTest, AStopTakesTheProgressLineAway) {
     const std::string tune = WriteTune("long.zel", 10, 65535);
     int terminal = -1, writer = -1;
     ASSERT_EQ(openpty(&terminal, &writer, nullptr, nullptr, nullptr), 0);
-    const pid_t exporter = testsupport::Spawn({TONQUILL_EXPORT_PROGRAM, "wav", tune, "-o", Path("long.flac")}, -1, writer);
+    const pid_t exporter =
+        testsupport::Spawn({TONQUILL_EXPORT_PROGRAM, "wav", tune, "-o", Path("long.flac")}, -1, writer);
     close(writer);
     ASSERT_GT(exporter, 0);
     std::string err;
@@ -220,7 +219,8 @@ TEST_F(ExportProgramTest, AStopTakesTheProgressLineAway) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
     const std::string cleared = "\r\x1b[K";
-    EXPECT_TRUE(err.size() > cleared.size() && err.compare(err.size() - cleared.size(), cleared.size(), cleared) == 0) << err;
+    EXPECT_TRUE(err.size() > cleared.size() && err.compare(err.size() - cleared.size(), cleared.size(), cleared) == 0)
+        << err;
     EXPECT_FALSE(fs::exists(Path("long.flac")));
 }
 
@@ -239,8 +239,9 @@ TEST_F(ExportProgramTest, AComplaintAfterTheProgressLineStandsOnALineOfItsOwn) {
     ASSERT_TRUE(WIFEXITED(failed.status)) << failed.err;
     EXPECT_EQ(WEXITSTATUS(failed.status), 5);
     // The terminal turns the complaint's newline into a carriage return and a newline.
-    const std::regex drawnThenCleared("(\r\x1b\\[Ktonquill-export: [^\r\n]*: [0-9]+%)+\r\x1b\\[K"
-                                      "tonquill-export: [^\r\n%]*: File too large\r\n");
+    const std::regex drawnThenCleared(
+        "(\r\x1b\\[Ktonquill-export: [^\r\n]*: [0-9]+%)+\r\x1b\\[K"
+        "tonquill-export: [^\r\n%]*: File too large\r\n");
     EXPECT_TRUE(std::regex_match(failed.err, drawnThenCleared)) << failed.err;
     EXPECT_FALSE(fs::exists(output));
 }

@@ -35,7 +35,7 @@ struct Record {
 
 // Rests, a tone held for no time (slot 6) and the free slot at the end, as a save
 // leaves it: the count is 8, so slots 0 to 8 play.
-const std::vector<Record> KnownTune = {{0, 0},    {50, 112}, {80, 130}, {30, 392}, {20, 0},
+const std::vector<Record> KnownTune = {{0, 0},     {50, 112}, {80, 130}, {30, 392}, {20, 0},
                                        {40, 1000}, {0, 440},  {25, 109}, {0, 0}};
 
 // The playback as the recorder's transport is known to do it: per slot 3 hundredths of
@@ -137,8 +137,8 @@ struct Heard {
 };
 
 std::vector<Heard> Listen(const std::vector<float>& x, int rate) {
-    constexpr float Threshold = 1e-3f;       // -60 dB; the synthesiser's silence is exact zero
-    const std::size_t quiet = rate / 500;    // 2 ms of silence ends a stretch
+    constexpr float Threshold = 1e-3f;     // -60 dB; the synthesiser's silence is exact zero
+    const std::size_t quiet = rate / 500;  // 2 ms of silence ends a stretch
     std::vector<std::pair<std::size_t, std::size_t>> stretches;
     for (std::size_t i = 0; i < x.size(); ++i) {
         if (std::abs(x[i]) < Threshold) continue;
@@ -275,9 +275,9 @@ TEST(ExportPitch, NearestNotesAreNamedFromA440WithTheirCents) {
         double cents;
     };
     const Case cases[] = {
-        {440.0, 69, "A4", 0.0},      {261.6256, 60, "C4", 0.0},  {277.1826, 61, "C#4", 0.0},
-        {450.0, 69, "A4", 38.9},     {430.0, 69, "A4", -39.8},   {8.1758, 0, "C-1", 0.0},
-        {12543.85, 127, "G9", 0.0},  {7.7, -1, "B-2", -3.8},     {65535.0, 156, "C12", -37.7},
+        {440.0, 69, "A4", 0.0},     {261.6256, 60, "C4", 0.0}, {277.1826, 61, "C#4", 0.0},
+        {450.0, 69, "A4", 38.9},    {430.0, 69, "A4", -39.8},  {8.1758, 0, "C-1", 0.0},
+        {12543.85, 127, "G9", 0.0}, {7.7, -1, "B-2", -3.8},    {65535.0, 156, "C12", -37.7},
     };
     for (const Case& c : cases) {
         const exporter::NearestNote note = exporter::NearestNoteFor(c.hz);

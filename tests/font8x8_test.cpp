@@ -106,6 +106,7 @@ TEST(Font8x8Test, BoxDrawingLinesCrossTheCellEdgesOnTheSharedRowsAndColumns) {
     const struct {
         int code;
         uint8_t up, down, left, right;
+        // clang-format off
     } boxes[] = {
         {0xB3, s, s, o, o}, {0xB4, s, s, s, o}, {0xB5, s, s, d, o}, {0xB6, d, d, s, o},
         {0xB7, o, d, s, o}, {0xB8, o, s, d, o}, {0xB9, d, d, d, o}, {0xBA, d, d, o, o},
@@ -118,6 +119,7 @@ TEST(Font8x8Test, BoxDrawingLinesCrossTheCellEdgesOnTheSharedRowsAndColumns) {
         {0xD3, d, o, o, s}, {0xD4, s, o, o, d}, {0xD5, o, s, o, d}, {0xD6, o, d, o, s},
         {0xD7, d, d, s, s}, {0xD8, s, s, d, d}, {0xD9, s, o, s, o}, {0xDA, o, s, o, s},
     };
+    // clang-format on
     for (const auto& b : boxes) {
         const Glyph8x8& g = font[b.code];
         EXPECT_EQ(g[0], b.up) << std::hex << b.code;

@@ -71,9 +71,9 @@ TEST_F(GraphTest, LinesIncludeBothEndsAndOnlyTheirPixels) {
         {{2, 1, 2, 3}, {{2, 1}, {2, 2}, {2, 3}}},
         {{0, 0, 3, 3}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
         {{9, 9, 9, 9}, {{9, 9}}},
-        {{-3, 2, 1, 2}, {{0, 2}, {1, 2}}},                      // clipped at the left edge
+        {{-3, 2, 1, 2}, {{0, 2}, {1, 2}}},  // clipped at the left edge
         {{637, 479, 642, 479}, {{637, 479}, {638, 479}, {639, 479}}},
-        {{-5, -5, -1, -1}, {}},                                  // wholly off the screen
+        {{-5, -5, -1, -1}, {}},  // wholly off the screen
     };
     for (const Case& c : cases) {
         graph::ResetLibrary();
@@ -194,9 +194,9 @@ TEST_F(GraphTest, GraphResultReportsOnceAndEveryCodeHasItsOwnMessage) {
     EXPECT_EQ(graph::GraphResult(), graph::grInvalidFontNum);
     EXPECT_EQ(graph::GraphResult(), graph::grOk);
     EXPECT_EQ(graph::GetTextSettings().font, graph::DefaultFont);
-    const int16_t codes[] = {graph::grOk,         graph::grNoInitGraph, graph::grNotDetected,
+    const int16_t codes[] = {graph::grOk,           graph::grNoInitGraph,   graph::grNotDetected,
                              graph::grFileNotFound, graph::grInvalidDriver, graph::grNoLoadMem,
-                             graph::grInvalidMode, graph::grInvalidFont, graph::grInvalidFontNum};
+                             graph::grInvalidMode,  graph::grInvalidFont,   graph::grInvalidFontNum};
     for (int16_t a : codes)
         for (int16_t b : codes)
             if (a != b) {

@@ -47,7 +47,7 @@ TEST_F(MessageBoxTest, ShowsRedBoxWithCentredTextForHalfASecond) {
     EXPECT_EQ(innerTop, 0);
     EXPECT_EQ(ring, 4);
     EXPECT_GT(textPixels, 30);
-    EXPECT_EQ(textLeft, 11);    // "F" starts at 310 - 4 * 16 = 246
+    EXPECT_EQ(textLeft, 11);  // "F" starts at 310 - 4 * 16 = 246
     EXPECT_EQ(beforeText, 0);
 }
 

@@ -124,7 +124,9 @@ TEST_F(MouseCommandsTest, PianoClicksActOnTheReleasePosition) {
     };
     const Case cases[] = {
         {"press on key 3, release on key 5",
-         {{Centis(20), 1, 170, 200}, {Centis(25), 1, 220, 200}, {Centis(30), 0, 220, 200}}, {0, 147}, Centis(30)},
+         {{Centis(20), 1, 170, 200}, {Centis(25), 1, 220, 200}, {Centis(30), 0, 220, 200}},
+         {0, 147},
+         Centis(30)},
         {"x 109", click(109, 200), {0}, Centis(20)},
         {"x 110", click(110, 200), {0, 109}, Centis(30)},
         {"x 133", click(133, 200), {0, 109}, Centis(30)},
@@ -140,10 +142,12 @@ TEST_F(MouseCommandsTest, PianoClicksActOnTheReleasePosition) {
         {"both buttons", {{Centis(20), 3, 220, 200}, {Centis(30), 0, 220, 200}}, {}, 0},
         {"right joins the held left",
          {{Centis(20), 1, 220, 200}, {Centis(25), 3, 300, 200}, {Centis(30), 2, 300, 200}, {Centis(35), 0, 300, 200}},
-         {0, 196}, Centis(25)},
+         {0, 196},
+         Centis(25)},
         {"right let go first: a new press",
          {{Centis(20), 1, 300, 200}, {Centis(25), 3, 300, 200}, {Centis(30), 1, 300, 200}, {Centis(35), 0, 300, 200}},
-         {0, 196, 0, 196}, Centis(35)},
+         {0, 196, 0, 196},
+         Centis(35)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,8 +198,8 @@ TEST_F(MouseCommandsTest, WhileRecordingAPianoClickStoresARestThenTheNoteHeldAsI
     ASSERT_EQ(session::RunProgram(), 0);
 
     ASSERT_EQ(afterKey, 3);
-    EXPECT_EQ(slots[0].Frequency, 0);  // the rest of Alt+R itself
-    EXPECT_EQ(slots[1].Frequency, 0);  // the press
+    EXPECT_EQ(slots[0].Frequency, 0);    // the rest of Alt+R itself
+    EXPECT_EQ(slots[1].Frequency, 0);    // the press
     EXPECT_EQ(slots[2].Frequency, 147);  // key 5 on release, after 30 hundredths held
     EXPECT_NEAR(slots[2].Delay, 30, 1);
     EXPECT_EQ(afterStop, 4) << "the Stop click stores its press alone";
@@ -211,10 +215,10 @@ TEST_F(MouseCommandsTest, TransportButtonsActWithinTheirBounds) {
         Effect effect;
     };
     const Case cases[] = {
-        {37, 437, Play},    {77, 447, Play},    {118, 437, Stop},  {158, 447, Stop},  {190, 437, Clear},
-        {230, 447, Clear},  {262, 437, Record}, {332, 447, Record}, {36, 440, None},  {78, 440, None},
-        {117, 440, None},   {159, 440, None},   {189, 440, None},  {231, 440, None},  {261, 440, None},
-        {333, 440, None},   {300, 436, None},   {300, 448, None},
+        {37, 437, Play},   {77, 447, Play},    {118, 437, Stop},   {158, 447, Stop}, {190, 437, Clear},
+        {230, 447, Clear}, {262, 437, Record}, {332, 447, Record}, {36, 440, None},  {78, 440, None},
+        {117, 440, None},  {159, 440, None},   {189, 440, None},   {231, 440, None}, {261, 440, None},
+        {333, 440, None},  {300, 436, None},   {300, 448, None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);

@@ -38,7 +38,7 @@ TEST_F(NoteEntryTest, TheKeyPlayedIsDrawnPressedAndThePreviousOnePopsUp) {
     uint8_t wTop = 99, wBottom = 99, wTopAfter = 99, eTop = 99;
     headless::KeysAt(Centis(10), "W");
     headless::CallAt(Centis(20), [&] {
-        wTop = headless::Pixel(140, 180);     // key 2's outline starts at x 136
+        wTop = headless::Pixel(140, 180);  // key 2's outline starts at x 136
         wBottom = headless::Pixel(140, 280);
     });
     headless::KeysAt(Centis(30), "E");
@@ -154,7 +154,7 @@ TEST_F(NoteEntryTest, Slot600StopsRecordingAndLaterKeysOnlySound) {
     EXPECT_EQ(tune.count, 600);
     EXPECT_FALSE(tune.recording);
     EXPECT_EQ(tune.slots[600].Frequency, 109);  // the event into slot 600 is kept
-    EXPECT_EQ(lastStroke, 1);                    // DrawProgress(200) reaches x 600..601
+    EXPECT_EQ(lastStroke, 1);                   // DrawProgress(200) reaches x 600..601
     EXPECT_EQ(headless::SpeakerLog().rbegin()[1].hz, 122);
 }
 

@@ -49,7 +49,7 @@ TEST_F(PrimitivesTest, FieldBoxKeepsAOnePixelGreyMarginAroundItsSunkenBevel) {
         EXPECT_EQ(At(160, y), 7) << y;
         EXPECT_EQ(At(560, y), 7) << y;
     }
-    EXPECT_EQ(At(161, 73), 0);   // sunken: black top-left
+    EXPECT_EQ(At(161, 73), 0);  // sunken: black top-left
     EXPECT_EQ(At(300, 73), 0);
     EXPECT_EQ(At(161, 80), 0);
     EXPECT_EQ(At(300, 86), 15);  // white bottom and right
@@ -78,9 +78,9 @@ TEST_F(PrimitivesTest, LabelShadowLiesOnePixelLeftAndBelow) {
     FillScreen(7);
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
     DrawLabel(100, 50, 14, "\xDB");  // a full block shows the offset plainly
-    EXPECT_EQ(At(99, 51), 0);    // shadow's left column
+    EXPECT_EQ(At(99, 51), 0);        // shadow's left column
     EXPECT_EQ(At(99, 58), 0);
-    EXPECT_EQ(At(106, 58), 0);   // shadow's bottom row
+    EXPECT_EQ(At(106, 58), 0);  // shadow's bottom row
     EXPECT_EQ(At(107, 58), 7);
     EXPECT_EQ(At(99, 50), 7);
     EXPECT_EQ(At(100, 50), 14);

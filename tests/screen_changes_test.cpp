@@ -39,8 +39,8 @@ TEST_F(ScreenChanges, NoPixelChangesOutsideTheMarkedRectangles) {
             case 1: graph::Line(coord(640), coord(480), coord(640), coord(480)); break;
             case 2: graph::PutPixel(coord(640), coord(480), static_cast<uint8_t>(pick(16))); break;
             case 3: {
-                const int16_t fonts[][2] = {{graph::DefaultFont, 0}, {graph::DefaultFont, 2}, {graph::SmallFont, 0},
-                                            {graph::SmallFont, 2}};
+                const int16_t fonts[][2] = {
+                    {graph::DefaultFont, 0}, {graph::DefaultFont, 2}, {graph::SmallFont, 0}, {graph::SmallFont, 2}};
                 const auto& [font, size] = fonts[pick(4)];
                 graph::SetTextStyle(font, graph::HorizDir, size);
                 graph::OutTextXY(coord(640), coord(480), texts[pick(4)]);
@@ -63,8 +63,8 @@ TEST_F(ScreenChanges, NoPixelChangesOutsideTheMarkedRectangles) {
         for (int y = 0; y < framebuffer::Height; ++y) {
             for (int x = 0; x < framebuffer::Width; ++x) {
                 if (before[y * framebuffer::Width + x] == after[y * framebuffer::Width + x]) continue;
-                ASSERT_TRUE(Covered(marked, x, y))
-                    << "step " << step << ", operation " << op << ": (" << x << ", " << y << ") changed outside what was marked";
+                ASSERT_TRUE(Covered(marked, x, y)) << "step " << step << ", operation " << op << ": (" << x << ", " << y
+                                                   << ") changed outside what was marked";
             }
         }
         for (const framebuffer::Rect& r : marked) {

@@ -88,30 +88,28 @@ TEST_P(SpeakerTimelinePlaces, EachChangeAtItsSample) {
 
 // 1 ms is 48 frames.
 const TimelineCase Cases[] = {
-        // Both arrive before one block: the first at its start, the second 2 ms on.
-        TimelineCase{"TwoWithinOneBlock", {{3, 1000, 220}, {3, 3000, 0}}, {{3 * Block, 220}, {3 * Block + 96, 0}}},
-        // After a quiet spell a change sounds at the start of the next block.
-        TimelineCase{"AfterSilenceAtTheNextBlock", {{5, 777, 330}}, {{5 * Block, 330}}},
-        TimelineCase{"AfterAHeldToneAtTheNextBlock",
-                     {{1, 0, 220}, {9, 150'000, 330}},
-                     {{Block, 220}, {9 * Block, 330}}},
-        // The restart of a note: off, then on again half a millisecond later. The break
-        // is stretched to 3 ms (144 frames), so it is heard.
-        TimelineCase{"ShortBreakLastsThreeMilliseconds",
-                     {{1, 0, 112}, {10, 100'000, 0}, {10, 100'500, 112}},
-                     {{Block, 112}, {10 * Block, 0}, {10 * Block + 144, 112}}},
-        // A burst that spans blocks keeps its spacing: 15 ms (720 frames) and 8 ms (384)
-        // after the change before, each seen a block after the one before it.
-        TimelineCase{"BurstAcrossBlocksKeepsItsSpacing",
-                     {{4, 0, 220}, {5, 15'000, 0}, {6, 23'000, 147}},
-                     {{4 * Block, 220}, {4 * Block + 720, 0}, {4 * Block + 1104, 147}}},
-        // A change that comes in later than its place in a burst sounds at once: never
-        // before the block being rendered.
-        TimelineCase{"LateInABurstAtTheBlockStart", {{4, 0, 220}, {6, 5'000, 330}}, {{4 * Block, 220}, {6 * Block, 330}}},
-        // A second burst after a quiet spell starts from the next block again.
-        TimelineCase{"NewBurstAfterQuiet",
-                     {{2, 0, 220}, {2, 1'000, 0}, {12, 500'000, 330}, {12, 502'000, 0}},
-                     {{2 * Block, 220}, {2 * Block + 48, 0}, {12 * Block, 330}, {12 * Block + 96, 0}}},
+    // Both arrive before one block: the first at its start, the second 2 ms on.
+    TimelineCase{"TwoWithinOneBlock", {{3, 1000, 220}, {3, 3000, 0}}, {{3 * Block, 220}, {3 * Block + 96, 0}}},
+    // After a quiet spell a change sounds at the start of the next block.
+    TimelineCase{"AfterSilenceAtTheNextBlock", {{5, 777, 330}}, {{5 * Block, 330}}},
+    TimelineCase{"AfterAHeldToneAtTheNextBlock", {{1, 0, 220}, {9, 150'000, 330}}, {{Block, 220}, {9 * Block, 330}}},
+    // The restart of a note: off, then on again half a millisecond later. The break
+    // is stretched to 3 ms (144 frames), so it is heard.
+    TimelineCase{"ShortBreakLastsThreeMilliseconds",
+                 {{1, 0, 112}, {10, 100'000, 0}, {10, 100'500, 112}},
+                 {{Block, 112}, {10 * Block, 0}, {10 * Block + 144, 112}}},
+    // A burst that spans blocks keeps its spacing: 15 ms (720 frames) and 8 ms (384)
+    // after the change before, each seen a block after the one before it.
+    TimelineCase{"BurstAcrossBlocksKeepsItsSpacing",
+                 {{4, 0, 220}, {5, 15'000, 0}, {6, 23'000, 147}},
+                 {{4 * Block, 220}, {4 * Block + 720, 0}, {4 * Block + 1104, 147}}},
+    // A change that comes in later than its place in a burst sounds at once: never
+    // before the block being rendered.
+    TimelineCase{"LateInABurstAtTheBlockStart", {{4, 0, 220}, {6, 5'000, 330}}, {{4 * Block, 220}, {6 * Block, 330}}},
+    // A second burst after a quiet spell starts from the next block again.
+    TimelineCase{"NewBurstAfterQuiet",
+                 {{2, 0, 220}, {2, 1'000, 0}, {12, 500'000, 330}, {12, 502'000, 0}},
+                 {{2 * Block, 220}, {2 * Block + 48, 0}, {12 * Block, 330}, {12 * Block + 96, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, SpeakerTimelinePlaces, testing::ValuesIn(Cases),
@@ -136,8 +134,8 @@ TEST(SpeakerTimeline, BreakIsSilentForThreeMilliseconds) {
     const std::vector<float> x = Rendered({{1, 0, 392}, {10, 100'000, 0}, {10, 100'500, 392}}, 12);
     const auto off = x.begin() + 10 * Block;
     const auto on = std::find_if(off + 96, x.end(), [](float v) { return v != 0.0f; });
-    const auto lastSound = std::find_if(std::make_reverse_iterator(on - 1), x.rend(),
-                                        [](float v) { return std::abs(v) > 1e-4f; });
+    const auto lastSound =
+        std::find_if(std::make_reverse_iterator(on - 1), x.rend(), [](float v) { return std::abs(v) > 1e-4f; });
     EXPECT_GE(on - off, 144);
     EXPECT_GE(on - lastSound.base(), 48);
 }

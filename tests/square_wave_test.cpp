@@ -87,8 +87,8 @@ TEST(SquareWaveDivisor, RoundsToNearestAndClamps) {
     };
     // 1193182 / hz: 109 -> 10946.6, 392 -> 3043.8, 1000 -> 1193.2, 19 -> 62799.05,
     // 65535 -> 18.2; 18 Hz and 1 Hz need more than 16 bits.
-    for (const Case c : {Case{109, 10947}, Case{392, 3044}, Case{1000, 1193}, Case{19, 62799},
-                         Case{65535, 18}, Case{18, 65535}, Case{1, 65535}, Case{0, 65535}}) {
+    for (const Case c : {Case{109, 10947}, Case{392, 3044}, Case{1000, 1193}, Case{19, 62799}, Case{65535, 18},
+                         Case{18, 65535}, Case{1, 65535}, Case{0, 65535}}) {
         EXPECT_EQ(DivisorForHz(c.hz), c.divisor) << c.hz << " Hz";
     }
 }
@@ -130,11 +130,9 @@ TEST_P(SquareWavePitch, SoundsTheDivisorsPitchAtAModerateLevelWithoutDC) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, SquareWavePitch,
-                         testing::Values(PitchCase{109, 48000}, PitchCase{392, 48000},
-                                         PitchCase{392, 44100}),
+                         testing::Values(PitchCase{109, 48000}, PitchCase{392, 48000}, PitchCase{392, 44100}),
                          [](const testing::TestParamInfo<PitchCase>& info) {
-                             return std::to_string(info.param.hz) + "HzAt" +
-                                    std::to_string(info.param.sampleRate);
+                             return std::to_string(info.param.hz) + "HzAt" + std::to_string(info.param.sampleRate);
                          });
 
 TEST(SquareWave, HighPitchEdgesDoNotAlias) {
@@ -247,9 +245,8 @@ TEST(SquareWave, PitchChangeKeepsPhaseWithoutGap) {
     ASSERT_FALSE(oldRises.empty());
     ASSERT_FALSE(newRises.empty());
     const double c = static_cast<double>(change);
-    const double delay =
-        (1.0 - (c - oldRises.back()) / oldPeriod - (newRises.front() - c) / newPeriod) /
-        (1.0 / oldPeriod - 1.0 / newPeriod);
+    const double delay = (1.0 - (c - oldRises.back()) / oldPeriod - (newRises.front() - c) / newPeriod) /
+                         (1.0 / oldPeriod - 1.0 / newPeriod);
     EXPECT_GT(delay, 0.0);
     EXPECT_LT(delay, 4.0);
 
@@ -288,8 +285,8 @@ TEST_P(SquareWaveExtreme, StaysFiniteAndBounded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Divisors, SquareWaveExtreme,
-                         testing::Values(ExtremeCase{1, true}, ExtremeCase{2, true},
-                                         ExtremeCase{55, true}, ExtremeCase{56, false}),
+                         testing::Values(ExtremeCase{1, true}, ExtremeCase{2, true}, ExtremeCase{55, true},
+                                         ExtremeCase{56, false}),
                          [](const testing::TestParamInfo<ExtremeCase>& info) {
                              return "Divisor" + std::to_string(info.param.divisor);
                          });

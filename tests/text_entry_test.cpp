@@ -33,9 +33,7 @@ void StartGraphics() {
     DrawFieldBox(160, 72, 400, 14, "");
 }
 
-bool GlyphBit(unsigned char ch, int column, int row) {
-    return (graph::Font8x8()[ch][row] & (0x80 >> column)) != 0;
-}
+bool GlyphBit(unsigned char ch, int column, int row) { return (graph::Font8x8()[ch][row] & (0x80 >> column)) != 0; }
 
 // What a probe of the cells right of the echo saw while the entry waited for a key.
 struct Probe {

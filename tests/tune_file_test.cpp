@@ -70,8 +70,7 @@ BarPixels GrabBar() { return Grab<std::tuple_size_v<BarPixels>>(BarX1, BarY, Bar
 // once count is above 2, light grey elsewhere.
 BarPixels BarFor(int count) {
     BarPixels row;
-    for (int x = BarX1; x <= BarX2; ++x)
-        row[x - BarX1] = count > 2 && x >= 401 && x <= 401 + count / 3 ? 1 : 7;
+    for (int x = BarX1; x <= BarX2; ++x) row[x - BarX1] = count > 2 && x >= 401 && x <= 401 + count / 3 ? 1 : 7;
     return row;
 }
 
@@ -261,10 +260,10 @@ void RunLoad(const std::string& name, Outcome& out) {
 void LookAtTarget(const std::string& path, const std::string& directory, Outcome& out) {
     struct stat st;
     out.targetKind = lstat(path.c_str(), &st) != 0 ? '-'
-                     : S_ISREG(st.st_mode)          ? 'f'
-                     : S_ISDIR(st.st_mode)          ? 'd'
-                     : S_ISFIFO(st.st_mode)         ? 'p'
-                                                    : '?';
+                     : S_ISREG(st.st_mode)         ? 'f'
+                     : S_ISDIR(st.st_mode)         ? 'd'
+                     : S_ISFIFO(st.st_mode)        ? 'p'
+                                                   : '?';
     out.targetSize = -1;
     if (out.targetKind == 'f') {
         const Bytes bytes = ReadBytes(path);
@@ -293,7 +292,7 @@ struct SaveCase {
     std::string target;     // what must be as it was
     char kept = 'f';        // what the target is before and after: see Outcome::targetKind
     bool unprivileged = false;
-    bool sizeLimit = false;               // a file-size limit smaller than the tune
+    bool sizeLimit = false;              // a file-size limit smaller than the tune
     std::function<bool()> inChild = {};  // more set-up, inside the child
 };
 
@@ -409,7 +408,8 @@ TEST_F(TuneFileTest, ASavedTuneLoadsBackAsItWasAndSavesToTheSameBytes) {
             EXPECT_EQ(last, (Bytes{0, 0, 0, 0}));
         } else {
             const uint16_t hz = KeyFrequency(static_cast<int16_t>(1 + (keysPressed - 1) % keyRow.size()));
-            EXPECT_EQ(Bytes(last.begin() + 2, last.end()), (Bytes{static_cast<uint8_t>(hz), static_cast<uint8_t>(hz >> 8)}));
+            EXPECT_EQ(Bytes(last.begin() + 2, last.end()),
+                      (Bytes{static_cast<uint8_t>(hz), static_cast<uint8_t>(hz >> 8)}));
             EXPECT_NE(hz, 0);
         }
         int differing = 0;
@@ -463,7 +463,13 @@ TEST_F(TuneFileTest, EveryFileIsLoadedWholeOrRefusedWithoutHanging) {
         {"a FIFO", Path("pipe.zel"), Shown::NotFound, false, 0, {}, false},
         {"a device that never ends", "/dev/zero", Shown::NotFound, false, 0, {}, false},
         {"a read error", "/proc/self/mem", Shown::NotFound, false, 0, {}, false},
-        {"a name holding a NUL byte", Path("good.zel") + std::string(1, '\0') + "x", Shown::NotFound, false, 0, {}, false},
+        {"a name holding a NUL byte",
+         Path("good.zel") + std::string(1, '\0') + "x",
+         Shown::NotFound,
+         false,
+         0,
+         {},
+         false},
         {"unreadable", Path("locked.zel"), Shown::NotFound, false, 0, {}, true},
         {"read-only", Path("readonly.zel"), Shown::Nothing, true, 4, Records(4), true},
         {"lower-case signature", Path("lower.zel"), Shown::Nothing, false, 0, {}, false},
@@ -483,8 +489,13 @@ TEST_F(TuneFileTest, EveryFileIsLoadedWholeOrRefusedWithoutHanging) {
         {"100 MB", Path("huge.zel"), Shown::Nothing, true, 600, Records(601), false},
     };
     for (int size = 0; size < 6; ++size)
-        cases.push_back({std::to_string(size) + " bytes", Path("short" + std::to_string(size) + ".zel"), Shown::Nothing,
-                         false, 0, {}, false});
+        cases.push_back({std::to_string(size) + " bytes",
+                         Path("short" + std::to_string(size) + ".zel"),
+                         Shown::Nothing,
+                         false,
+                         0,
+                         {},
+                         false});
 
     ASSERT_EQ(mkfifo(Path("pipe.zel").c_str(), 0644), 0);
     WriteBytes(Path("good.zel"), good);
@@ -546,7 +557,7 @@ TEST_F(TuneFileTest, EveryFileIsLoadedWholeOrRefusedWithoutHanging) {
         EXPECT_EQ(out.count, c.replaced ? c.count : OldCount);
         int differing = 0, first = -1;
         for (int k = 0; k < Slots; ++k) {
-            const NoteEvent want = !c.replaced                     ? OldSlot(k)
+            const NoteEvent want = !c.replaced                            ? OldSlot(k)
                                    : k < static_cast<int>(c.slots.size()) ? c.slots[static_cast<std::size_t>(k)]
                                                                           : NoteEvent{0, 0};
             if (Same(out.notes[static_cast<std::size_t>(k)], want)) continue;
@@ -678,8 +689,7 @@ TEST_F(TuneFileTest, ASaveReplacesTheFileWholeKeepingItsPermissionsAndLinks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome out =
-            InChild(false, [&](Outcome& o) { RunSave(SaveCase{c.name, d, c.name, c.file, 'f'}, o); });
+        const Outcome out = InChild(false, [&](Outcome& o) { RunSave(SaveCase{c.name, d, c.name, c.file, 'f'}, o); });
         ASSERT_TRUE(out.reported);
         EXPECT_TRUE(out.boxDuring == out.boxBefore) << "no message";
         EXPECT_EQ(out.hides + out.shows, 0);
@@ -694,7 +704,8 @@ TEST_F(TuneFileTest, ASaveReplacesTheFileWholeKeepingItsPermissionsAndLinks) {
     std::vector<std::string> names;
     for (const fs::directory_entry& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"kept.zel", "link.zel", "new.zel", "real.zel"})) << "nothing left beside them";
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.zel", "link.zel", "new.zel", "real.zel"}))
+        << "nothing left beside them";
 }
 
 }  // namespace

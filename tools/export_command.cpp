@@ -130,8 +130,8 @@ public:
     std::ostream& Out() { return out_; }
     std::ostream& Err() { return err_; }
     int Usage(const std::string& message, const std::string& command) {
-        err_ << Program << ": " << message << " (see '" << Program << " help" << (command.empty() ? "" : " ")
-             << command << "')\n";
+        err_ << Program << ": " << message << " (see '" << Program << " help" << (command.empty() ? "" : " ") << command
+             << "')\n";
         return ExitUsage;
     }
     int File(const std::string& file, const std::string& reason, int code) {
@@ -178,7 +178,8 @@ std::string Parse(const std::vector<std::string>& args, Request& request) {
         }
     }
     if (!request.tune) return "no tune file given";
-    if (request.spec.takesOutput && (!request.output || request.output->empty())) return "no output file given (-o OUT)";
+    if (request.spec.takesOutput && (!request.output || request.output->empty()))
+        return "no output file given (-o OUT)";
     if (request.spec.command == Command::Wav && !EndsWith(*request.output, ".wav") &&
         !EndsWith(*request.output, ".flac"))
         return "the output file must end in .wav or .flac";
@@ -193,9 +194,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 int ExportMidi(Reporter& report, const Request& request, const TuneInput& input) {
     const MidiTune midi = EncodeMidi(PlaybackSchedule(input.tune));
     if (midi.outOfRange > 0)
-        report.Warn(*request.tune, std::to_string(midi.outOfRange) + " tone(s) outside the MIDI note range written as rests");
+        report.Warn(*request.tune,
+                    std::to_string(midi.outOfRange) + " tone(s) outside the MIDI note range written as rests");
     std::string problem;
-    if (!WriteWhole(*request.output, midi.bytes, problem)) return report.File(*request.output, problem, ExitCannotWrite);
+    if (!WriteWhole(*request.output, midi.bytes, problem))
+        return report.File(*request.output, problem, ExitCannotWrite);
     return ExitDone;
 }
 
@@ -219,9 +222,8 @@ int ExportAudio(Reporter& report, const Request& request, const TuneInput& input
         !CapturePlayback(*request.tune, input.tune, log, problem,
                          [&progress](double played) { progress.Report(played * PlayingShare); }))
         return fail(*request.tune, problem, ExitFailed);
-    if (!WriteAudio(*request.output, format, log, problem, [&progress](double written) {
-            progress.Report(PlayingShare + written * (1 - PlayingShare));
-        }))
+    if (!WriteAudio(*request.output, format, log, problem,
+                    [&progress](double written) { progress.Report(PlayingShare + written * (1 - PlayingShare)); }))
         return fail(*request.output, problem, ExitCannotWrite);
     return ExitDone;
 }
@@ -259,7 +261,8 @@ int Export(Reporter& report, const Request& request) {
                                 std::to_string(MaxRecorderArgument()) + " characters",
                             request.name);
     if (request.output) {
-        if (SameFile(tune, *request.output)) return report.Usage(*request.output + ": that is the tune file itself", request.name);
+        if (SameFile(tune, *request.output))
+            return report.Usage(*request.output + ": that is the tune file itself", request.name);
         const std::string obstacle = OutputObstacle(*request.output);
         if (!obstacle.empty()) return report.File(*request.output, obstacle, ExitCannotWrite);
     }

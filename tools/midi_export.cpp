@@ -50,9 +50,9 @@ uint16_t MidiBendFor(double cents) {
 MidiTune EncodeMidi(const Schedule& schedule) {
     MidiTune tune;
     Track track;
-    track.At(0, {0xFF, 0x51, 0x03, static_cast<uint8_t>(MidiMicrosPerQuarter >> 16),
-                 static_cast<uint8_t>(MidiMicrosPerQuarter >> 8 & 0xFF),
-                 static_cast<uint8_t>(MidiMicrosPerQuarter & 0xFF)});
+    track.At(
+        0, {0xFF, 0x51, 0x03, static_cast<uint8_t>(MidiMicrosPerQuarter >> 16),
+            static_cast<uint8_t>(MidiMicrosPerQuarter >> 8 & 0xFF), static_cast<uint8_t>(MidiMicrosPerQuarter & 0xFF)});
     track.At(0, {ProgramChange, MidiProgram});
     // RPN 0 (pitch-bend range) to the range in semitones and 0 cents, then RPN null so
     // that no later data entry changes it.

@@ -45,10 +45,9 @@ void StartMachine(int64_t timeLimit) {
 
 bool LoadedAsRead(const TuneImage& tune) {
     if (NoteCount != tune.NoteCount) return false;
-    return std::equal(std::begin(Notes), std::end(Notes), std::begin(tune.Notes),
-                      [](const NoteEvent& a, const NoteEvent& b) {
-                          return a.Delay == b.Delay && a.Frequency == b.Frequency;
-                      });
+    return std::equal(
+        std::begin(Notes), std::end(Notes), std::begin(tune.Notes),
+        [](const NoteEvent& a, const NoteEvent& b) { return a.Delay == b.Delay && a.Frequency == b.Frequency; });
 }
 
 // Checked by a script call at `at`, before anything else then: a mismatch ends the run.
@@ -130,8 +129,7 @@ bool CapturePlayback(const std::string& path, const TuneImage& tune, PlaybackLog
     return true;
 }
 
-bool CaptureScreen(const std::string& path, const TuneImage& tune, const std::string& pngPath,
-                   std::string& problem) {
+bool CaptureScreen(const std::string& path, const TuneImage& tune, const std::string& pngPath, std::string& problem) {
     StartMachine(KeysAt + RunSlack);
     bool loaded = false;
     bool written = false;

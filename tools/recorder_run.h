@@ -31,8 +31,7 @@ bool CapturePlayback(const std::string& path, const TuneImage& tune, PlaybackLog
                      const std::function<void(double)>& played = {});
 
 // Starts the recorder and writes its screen to `pngPath` once start-up is over.
-bool CaptureScreen(const std::string& path, const TuneImage& tune, const std::string& pngPath,
-                   std::string& problem);
+bool CaptureScreen(const std::string& path, const TuneImage& tune, const std::string& pngPath, std::string& problem);
 
 // The longest argument the recorder takes whole.
 std::size_t MaxRecorderArgument();

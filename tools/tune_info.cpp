@@ -48,8 +48,8 @@ std::string JsonString(const std::string& text) {
 void WriteInfoTable(std::ostream& out, const std::string& path, const TuneInput& input) {
     const TuneImage& tune = input.tune;
     const Schedule schedule = PlaybackSchedule(tune);
-    out << path << ": " << input.records << (input.records == 1 ? " record" : " records") << ", "
-        << tune.NoteCount << (tune.NoteCount == 1 ? " event" : " events") << "\n";
+    out << path << ": " << input.records << (input.records == 1 ? " record" : " records") << ", " << tune.NoteCount
+        << (tune.NoteCount == 1 ? " event" : " events") << "\n";
     if (schedule.tones.empty()) {
         out << "nothing to play\n";
         return;

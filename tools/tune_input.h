@@ -14,7 +14,7 @@ enum class TuneProblem { None, Unreadable, NotATune };
 
 struct TuneInput {
     TuneProblem problem = TuneProblem::None;
-    std::string reason;     // for the user, when there is a problem
+    std::string reason;  // for the user, when there is a problem
     TuneImage tune{};
     std::size_t records = 0;  // records the loader reads, a partial last one included
 };

@@ -18,11 +18,11 @@ enum class ReplacementKind { Unnamed, Named };
 
 // A replacement under way, from Begin to Finish or Abandon.
 struct Replacement {
-    int fd = -1;            // the new file, open for reading and writing
-    std::string target;     // the file replaced: through a symbolic link, the file linked to
-    std::string temp;       // the new file's name while it is written, when it has one
+    int fd = -1;         // the new file, open for reading and writing
+    std::string target;  // the file replaced: through a symbolic link, the file linked to
+    std::string temp;    // the new file's name while it is written, when it has one
     ReplacementKind kind = ReplacementKind::Unnamed;
-    int slot = -1;          // where RemoveUnfinishedReplacements finds the name
+    int slot = -1;  // where RemoveUnfinishedReplacements finds the name
     bool restoreSignal = false;
     struct sigaction previousSignal {};
 };
@@ -31,8 +31,7 @@ struct Replacement {
 // one, is replaced. The new file takes the old one's owner and permissions where it can.
 // False, with errno set and nothing on disk changed, when it cannot start. A file system
 // without unnamed files gets a named one; `kind` Named asks for that in any case.
-bool BeginReplacement(const std::string& name, Replacement& r,
-                      ReplacementKind kind = ReplacementKind::Unnamed);
+bool BeginReplacement(const std::string& name, Replacement& r, ReplacementKind kind = ReplacementKind::Unnamed);
 
 // The content is complete: flushes it to disk and puts it in the target's place. False,
 // with errno set and the target as it was, when that fails. Either way `r` is over.

@@ -162,7 +162,9 @@ void Pump() {
 
 // Virtual time moves by the set quantum, whatever the caller would accept, so tests
 // control the clock's grain; or, when asked, by just what the caller accepts.
-void IdleWait(int64_t maxMicros) { run.now += options.idleAsAllowed ? std::max<int64_t>(maxMicros, 1) : options.idleQuantum; }
+void IdleWait(int64_t maxMicros) {
+    run.now += options.idleAsAllowed ? std::max<int64_t>(maxMicros, 1) : options.idleQuantum;
+}
 
 // Nothing but the script's next event would end this wait: the quantum keeps virtual
 // time moving towards it.

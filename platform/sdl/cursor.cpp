@@ -9,6 +9,7 @@ namespace sdl {
 namespace {
 
 // 'X' outline, 'o' fill, '.' see-through. The tip is the hot spot.
+// clang-format off
 constexpr const char* Arrow[ArrowHeight] = {
     "X..........",
     "XX.........",
@@ -27,6 +28,7 @@ constexpr const char* Arrow[ArrowHeight] = {
     "X....XooX..",
     "......XX...",
 };
+// clang-format on
 
 }  // namespace
 
@@ -35,8 +37,10 @@ void DrawArrowRow(uint32_t* line, int x1, int x2, int y, int tipX, int tipY) {
     if (row < 0 || row >= ArrowHeight) return;
     for (int col = std::max(0, x1 - tipX); col < ArrowWidth && tipX + col <= x2; ++col) {
         const char c = Arrow[row][col];
-        if (c == 'X') line[tipX + col - x1] = ArrowOutline;
-        else if (c == 'o') line[tipX + col - x1] = ArrowFill;
+        if (c == 'X')
+            line[tipX + col - x1] = ArrowOutline;
+        else if (c == 'o')
+            line[tipX + col - x1] = ArrowFill;
     }
 }
 

@@ -37,7 +37,7 @@ public:
 private:
     bool textIsKeys_ = true;
     bool repeats_ = false;
-    KeyPress awaiting_{};  // the right-Alt key's Alt bytes, while its text is awaited
+    KeyPress awaiting_{};    // the right-Alt key's Alt bytes, while its text is awaited
     char awaitingChar_ = 0;  // that key's own character; 0 when none is awaited
 };
 

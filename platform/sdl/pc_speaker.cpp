@@ -97,7 +97,7 @@ bool OpenPcSpeaker() {
     }
     device = fd;
     toneOn = false;
-    struct sigaction action{};
+    struct sigaction action = {};
     action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < std::size(EndingSignals); ++i) sigaction(EndingSignals[i], &action, &previous[i]);

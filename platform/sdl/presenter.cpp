@@ -100,8 +100,8 @@ bool OpenPresenter(SDL_Window* w) {
     // No vsync: presenting must never block the service call that triggered it.
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer == nullptr) return false;
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                framebuffer::Width, framebuffer::Height);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, framebuffer::Width,
+                                framebuffer::Height);
     if (texture == nullptr) return false;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     return true;

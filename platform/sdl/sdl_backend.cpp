@@ -8,13 +8,13 @@
 
 #include "platform/backend.h"
 #include "platform/framebuffer.h"
-#include "platform/screen_changes.h"
 #include "platform/key_buffer.h"
 #include "platform/program_exit.h"
+#include "platform/screen_changes.h"
 #include "platform/sdl/audio.h"
-#include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/frame.h"
 #include "platform/sdl/key_translate.h"
+#include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/pc_speaker.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/window.h"
@@ -33,8 +33,8 @@ constexpr int64_t QuickClickMicros = 50'000;
 struct State {
     sdl::KeyTranslator keys;
     int64_t lastPump = -PumpIntervalMicros;
-    bool eventWaiting = false;  // IdleWait saw one: pump at once
-    bool inputArrived = false;  // a key or the mouse changed since the last idle wait
+    bool eventWaiting = false;     // IdleWait saw one: pump at once
+    bool inputArrived = false;     // a key or the mouse changed since the last idle wait
     uint64_t drawnByLastWait = 0;  // the screen's change count when the last input wait began
     uint16_t buttons = 0;
     uint16_t pressed = 0;  // pressed since the last read, so a click within one pump still counts
@@ -42,15 +42,15 @@ struct State {
     int mouseX = 0, mouseY = 0;  // window coordinates
     bool pointerInside = false;  // no arrow while the pointer is elsewhere
     bool cursorVisible = false;
-    bool redraw = true;  // the window lost its contents or changed size
+    bool redraw = true;                // the window lost its contents or changed size
     int64_t lastPresent = -1'000'000;  // long ago: the first frame shows at once
     sdl::CursorSpot presentedCursor{false, 0, 0};
-    bool closing = false;  // the window was closed: the program is ending, pump no more
+    bool closing = false;         // the window was closed: the program is ending, pump no more
     bool speakerPending = false;  // the audio device opens once the first frame shows
 };
 
 State state;
-std::vector<uint32_t> frame(framebuffer::Width * framebuffer::Height);
+std::vector<uint32_t> frame(std::size_t{framebuffer::Width} * framebuffer::Height);
 
 [[noreturn]] void EndProgram() {
     state.closing = true;
@@ -261,8 +261,8 @@ void WaitForInput() {
     }
     // A changed screen waits for its display refresh, a loop that draws goes on at its own
     // pace.
-    const int64_t due = PresentWanted(CursorNow()) ? state.lastPresent + sdl::FrameMicros() - MonotonicMicros()
-                                                   : InputIdleMicros;
+    const int64_t due =
+        PresentWanted(CursorNow()) ? state.lastPresent + sdl::FrameMicros() - MonotonicMicros() : InputIdleMicros;
     WaitForEvent(static_cast<int>(std::clamp<int64_t>(due / 1000, 1, InputIdleMicros / 1000)));
 }
 

@@ -27,8 +27,8 @@ void SetWindowIcon(SDL_Window* window) {
     for (int y = 0; y < Side; ++y)
         for (int x = 0; x < Side; ++x)
             pixels[y * Side + x] = framebuffer::ArgbOf(IconTile[(y / Scale) * AppIconSize + x / Scale]);
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), Side, Side, 32, Side * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), Side, Side, 32, Side * 4, SDL_PIXELFORMAT_ARGB8888);
     if (icon == nullptr) return;
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);

@@ -11,7 +11,8 @@ namespace {
 
 TEST(ScanCodes, AltCodesFollowTheKeyboardRows) {
     // Each letter row of a PC keyboard numbers its keys consecutively.
-    const std::pair<std::string, int> rows[] = {{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"123456789", 120}};
+    const std::pair<std::string, int> rows[] = {
+        {"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}, {"123456789", 120}};
     for (const auto& [keys, first] : rows) {
         for (std::size_t i = 0; i < keys.size(); ++i) {
             SCOPED_TRACE(keys[i]);

@@ -61,9 +61,13 @@ TEST(Viewport, TwiceTheSize) {
 
 TEST(Viewport, LetterboxedWindow) {
     // 1x screen at (180, 60); the bars clamp to the nearest edge.
-    ExpectMapping(sdl::MakeGeometry(1000, 600, 1000, 600),
-                  {{180, 60, 0, 0}, {179, 59, 0, 0}, {0, 599, 0, 479}, {500, 300, 320, 240}, {819, 539, 639, 479},
-                   {820, 540, 639, 479}, {999, 0, 639, 0}});
+    ExpectMapping(sdl::MakeGeometry(1000, 600, 1000, 600), {{180, 60, 0, 0},
+                                                            {179, 59, 0, 0},
+                                                            {0, 599, 0, 479},
+                                                            {500, 300, 320, 240},
+                                                            {819, 539, 639, 479},
+                                                            {820, 540, 639, 479},
+                                                            {999, 0, 639, 0}});
     // 2x screen at (320, 60) in a full-screen 1920x1080.
     ExpectMapping(sdl::MakeGeometry(1920, 1080, 1920, 1080),
                   {{320, 60, 0, 0}, {321, 61, 0, 0}, {322, 62, 1, 1}, {1599, 1019, 639, 479}});

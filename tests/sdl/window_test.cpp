@@ -58,7 +58,9 @@ protected:
         if (s == nullptr || x >= s->w || y >= s->h) return 0;
         const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
         EXPECT_EQ(SDL_ConvertPixels(1, 1, s->format->format, row + x * s->format->BytesPerPixel, s->pitch,
-                                    SDL_PIXELFORMAT_ARGB8888, &px, 4), 0) << SDL_GetError();
+                                    SDL_PIXELFORMAT_ARGB8888, &px, 4),
+                  0)
+            << SDL_GetError();
         return px | 0xFF000000u;
     }
 
@@ -70,7 +72,8 @@ protected:
     static void DrawPattern() {
         auto& s = framebuffer::Screen();
         for (int y = 0; y < framebuffer::Height; ++y)
-            for (int x = 0; x < framebuffer::Width; ++x) s[y * framebuffer::Width + x] = static_cast<uint8_t>((x + 3 * y) % 16);
+            for (int x = 0; x < framebuffer::Width; ++x)
+                s[y * framebuffer::Width + x] = static_cast<uint8_t>((x + 3 * y) % 16);
         framebuffer::MarkAllChanged();
     }
 };

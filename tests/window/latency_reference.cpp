@@ -33,8 +33,8 @@ int main(int, char**) {
         std::fprintf(stderr, "latency_reference: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Latency reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
-                                          480, SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = SDL_CreateWindow("Latency reference", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                          SDL_WINDOW_RESIZABLE);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     SDL_AudioSpec want{};
     want.freq = Rate;

@@ -26,8 +26,8 @@ bool WritePpm(const std::string& path) {
     for (int y = 0; y < framebuffer::Height; ++y) {
         for (int x = 0; x < framebuffer::Width; ++x) {
             const uint32_t rgb = framebuffer::ArgbOf(headless::Pixel(x, y));
-            const unsigned char bytes[3] = {static_cast<unsigned char>(rgb >> 16),
-                                            static_cast<unsigned char>(rgb >> 8), static_cast<unsigned char>(rgb)};
+            const unsigned char bytes[3] = {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                                            static_cast<unsigned char>(rgb)};
             std::fwrite(bytes, 1, 3, out);
         }
     }
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     ok = Render({dir + "/no-such-tune.zel"}, {}, Centis(25), Centis(100), dir + "/message.ppm") && ok;
     // A take of four notes, stopped and played back: the screen once playback is over.
     const Keys take = {
-        {Centis(10), Alt(19)}, {Centis(60), "w"}, {Centis(100), "e"}, {Centis(160), "1"},
+        {Centis(10), Alt(19)}, {Centis(60), "w"},      {Centis(100), "e"},     {Centis(160), "1"},
         {Centis(190), "2"},    {Centis(240), Alt(31)}, {Centis(280), Alt(25)},
     };
     ok = Render({}, take, Centis(700), Centis(710), dir + "/played.ppm") && ok;
