@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_scratch.h"
 #include "tools/export_command.h"
 #include "tools/schedule.h"
 #include "tools/tune_input.h"
@@ -37,9 +38,7 @@ constexpr std::size_t LongestName = 32;
 
 std::string scratch;
 
-void Require(bool holds) {
-    if (!holds) __builtin_trap();
-}
+using fuzzing::Require;
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -58,14 +57,7 @@ bool OnlyTheseFiles(const std::string& tune, const std::string& output) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tonquill-fuzz-XXXXXX";
-    Require(mkdtemp(pattern.data()) != nullptr);
-    scratch = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    });
+    scratch = fuzzing::MakeScratchFolder();
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/headless/headless.h"
 #include "shell/program.h"
 #include "tune/note_table.h"
@@ -59,9 +60,7 @@ std::string scratch;
 int scratchDirectory = -1;
 int startDirectory = -1;
 
-void Require(bool holds) {
-    if (!holds) __builtin_trap();
-}
+using fuzzing::Require;
 
 void EmptyScratch() {
     std::error_code ignored;
@@ -124,17 +123,10 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tonquill-fuzz-XXXXXX";
-    Require(mkdtemp(pattern.data()) != nullptr);
-    scratch = pattern;
+    scratch = fuzzing::MakeScratchFolder();
     scratchDirectory = open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     startDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     Require(scratchDirectory >= 0 && startDirectory >= 0);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
-    });
     return 0;
 }
 

@@ -16,35 +16,17 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_folder.h"
 #include "tunefile/tune_format.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicReplaceTest : public ::testing::Test {
+class AtomicReplaceTest : public ::testing::Test, protected testsupport::ScratchFolder {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "tonquill-replace-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string& leaf) const { return (dir_ / leaf).string(); }
-
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void SetUp() override { ASSERT_TRUE(MakeFolder("tonquill-replace-")); }
+    void TearDown() override { RemoveFolder(); }
 
     static void Write(const std::string& path, const std::string& bytes, mode_t mode) {
         std::ofstream(path, std::ios::binary) << bytes;
@@ -55,8 +37,6 @@ protected:
         struct stat st {};
         return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
-
-    fs::path dir_;
 };
 
 std::span<const uint8_t> Bytes(const std::string& text) {

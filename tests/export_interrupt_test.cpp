@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/interrupt.h"
 #include "tunefile/atomic_replace.h"
 
@@ -26,16 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ExportProgramTest : public ::testing::Test {
+class ExportProgramTest : public ::testing::Test, protected testsupport::ScratchFolder {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "tonquill-stop-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string& leaf) const { return (dir_ / leaf).string(); }
+    void SetUp() override { ASSERT_TRUE(MakeFolder("tonquill-stop-")); }
+    void TearDown() override { RemoveFolder(); }
 
     // `slots` records of `centis` each, at rising pitches.
     std::string WriteTune(const std::string& leaf, int slots, uint16_t centis) const {
@@ -52,7 +47,7 @@ protected:
     // Every entry of the directory: its name, its mode and its bytes.
     std::map<std::string, std::string> Snapshot() const {
         std::map<std::string, std::string> seen;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(Folder())) {
             struct stat st {};
             lstat(entry.path().c_str(), &st);
             std::ifstream in(entry.path(), std::ios::binary);
@@ -62,8 +57,6 @@ protected:
         }
         return seen;
     }
-
-    fs::path dir_;
 };
 
 // The size of the file that `pid` is writing in `dir` without a name yet, or -1.
@@ -99,7 +92,7 @@ TEST_P(ExportStopTest, AnInterruptedExportLeavesTheFolderExactlyAsItWas) {
     long long written = -1;
     while (written < (1 << 20) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        written = UnnamedOutputSize(exporter, dir_);
+        written = UnnamedOutputSize(exporter, Folder());
     }
     kill(exporter, signal);
     const int status = testsupport::WaitFor(exporter);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/session.h"
 #include "tools/export_command.h"
 #include "tools/pitch.h"
@@ -65,17 +66,13 @@ struct Result {
     std::string out, err;
 };
 
-class ExportTest : public session::SessionTest {
+class ExportTest : public session::SessionTest, protected testsupport::ScratchFolder {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        std::string pattern = ::testing::TempDir() + "tonquill-export-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(MakeFolder("tonquill-export-"));
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string& leaf) const { return (dir_ / leaf).string(); }
+    void TearDown() override { RemoveFolder(); }
 
     std::string WriteFile(const std::string& leaf, const std::string& bytes) const {
         std::ofstream(Path(leaf), std::ios::binary) << bytes;
@@ -97,21 +94,6 @@ protected:
         const int code = exporter::RunExport(args, out, err);
         return {code, out.str(), err.str()};
     }
-
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(dir_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    fs::path dir_;
 };
 
 struct Sound {

@@ -11,16 +11,13 @@
 #include "platform/framebuffer.h"
 #include "platform/graph.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/rect_cover.h"
 
 namespace {
 
 using ScreenChanges = GraphicsTest;
 
-bool Covered(const framebuffer::RectSet& set, int x, int y) {
-    for (const framebuffer::Rect& r : set)
-        if (r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2) return true;
-    return false;
-}
+using testsupport::Covered;
 
 TEST_F(ScreenChanges, NoPixelChangesOutsideTheMarkedRectangles) {
     std::mt19937 random(2024);

@@ -9,6 +9,7 @@
 #include "platform/sdl/frame.h"
 #include "platform/sdl/scale.h"
 #include "platform/sdl/viewport.h"
+#include "tests/support/rect_cover.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ Frame Whole(const framebuffer::Pixels& screen, const sdl::CursorSpot& cursor) {
     return frame;
 }
 
-bool Covered(const framebuffer::RectSet& set, int x, int y) {
-    for (const framebuffer::Rect& r : set)
-        if (r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2) return true;
-    return false;
-}
+using testsupport::Covered;
 
 TEST(PresentedFrame, UpdatedByRectanglesEqualsTheWholeFrame) {
     std::mt19937 random(77);

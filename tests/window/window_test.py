@@ -202,14 +202,20 @@ def speaker_events(path):
     return [(sec + usec / 1e6, value) for sec, usec, _, _, value in events]
 
 
-def scenario_pc_speaker(session, refs):
-    """With TONQUILL_SPEAKER naming a device, the tones go there and the sound card stays silent."""
+def start_with_speaker_device(session, refs):
+    """Starts the program with TONQUILL_SPEAKER naming an empty plain file; its path."""
     device = os.path.join(session.dir, "speaker.events")
     open(device, "wb").close()
     session.start_program({"TONQUILL_SPEAKER": device})
     session.find_window()
     session.wait_for_screen(refs["start"], 10, "the main screen")
     session.focus()
+    return device
+
+
+def scenario_pc_speaker(session, refs):
+    """With TONQUILL_SPEAKER naming a device, the tones go there and the sound card stays silent."""
+    device = start_with_speaker_device(session, refs)
     mark = session.capture.mark()
     session.xdotool("key", "w", "sleep", "0.3", "key", "space", "sleep", "0.3", "key", "Escape")
     code = session.wait_exit(5)
@@ -231,12 +237,7 @@ def scenario_pc_speaker_ways_out(session, refs):
     """Every way out switches the PC speaker's tone off."""
     ways = ("quit", "window close", "SIGINT", "SIGTERM", "SIGHUP")
     for way in ways:
-        device = os.path.join(session.dir, "speaker.events")
-        open(device, "wb").close()
-        session.start_program({"TONQUILL_SPEAKER": device})
-        session.find_window()
-        session.wait_for_screen(refs["start"], 10, "the main screen")
-        session.focus()
+        device = start_with_speaker_device(session, refs)
         session.xdotool("key", "w")
         deadline = time.monotonic() + 5
         while not speaker_events(device):
