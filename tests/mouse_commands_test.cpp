@@ -140,6 +140,7 @@ TEST_F(MouseCommandsTest, PianoClicksActOnTheReleasePosition) {
         {"y 281", click(300, 281), {0}, Centis(20)},
         {"right button", {{Centis(20), 2, 220, 200}, {Centis(30), 0, 220, 200}}, {}, 0},
         {"both buttons", {{Centis(20), 3, 220, 200}, {Centis(30), 0, 220, 200}}, {}, 0},
+        {"middle with left", {{Centis(20), 5, 220, 200}, {Centis(30), 0, 220, 200}}, {}, 0},
         {"right joins the held left",
          {{Centis(20), 1, 220, 200}, {Centis(25), 3, 300, 200}, {Centis(30), 2, 300, 200}, {Centis(35), 0, 300, 200}},
          {0, 196},
