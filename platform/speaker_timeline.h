@@ -1,7 +1,7 @@
 // The speaker as the audio thread hears it: changes made at known moments on the program's
 // thread, each sounded at its own sample.
 //
-// A change that follows a quiet spell (no change for BurstFrames) sounds at the start of
+// A change that follows a quiet spell (no change for BurstSeconds) sounds at the start of
 // the next block rendered, the soonest it can. A change that follows another closely keeps
 // its distance from that one to the sample, so a burst (a note's restart, a short slot)
 // sounds with the spacing it was made with; it can land in a later block than the one

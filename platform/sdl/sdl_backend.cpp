@@ -251,18 +251,18 @@ void WaitForInput() {
     // is busy while it drew anything since its last wait.
     const bool drawing = framebuffer::ChangeCount() != state.drawnByLastWait;
     state.drawnByLastWait = framebuffer::ChangeCount();
-    if (!drawing && !PresentWanted(CursorNow())) {
+    const bool presenting = PresentWanted(CursorNow());
+    const int64_t now = MonotonicMicros();
+    if (!drawing && !presenting) {
         // Nothing to show and nothing to read: only an event can change that, once the
         // speaker has gone to rest.
-        const int64_t now = MonotonicMicros();
         const int64_t rest = sdl::SpeakerRestDue();
         WaitForEvent(rest < 0 ? -1 : static_cast<int>(std::max<int64_t>(1, (rest - now + 999) / 1000)));
         return;
     }
     // A changed screen waits for its display refresh, a loop that draws goes on at its own
     // pace.
-    const int64_t due =
-        PresentWanted(CursorNow()) ? state.lastPresent + sdl::FrameMicros() - MonotonicMicros() : InputIdleMicros;
+    const int64_t due = presenting ? state.lastPresent + sdl::FrameMicros() - now : InputIdleMicros;
     WaitForEvent(static_cast<int>(std::clamp<int64_t>(due / 1000, 1, InputIdleMicros / 1000)));
 }
 

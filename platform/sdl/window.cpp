@@ -93,6 +93,7 @@ void ToggleFullScreen() {
 
 void Refit() {
     int ww = 0, wh = 0, ow = 0, oh = 0;
+    // Asked first in any case: it also takes up the resized window's new surface.
     OutputSize(ow, oh);
     if (RealWindowSize(window, ww, wh)) {
         // X11 draws in window pixels.
