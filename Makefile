@@ -1,6 +1,8 @@
 # make run [TUNE=file.zel]   build and start the recorder
 # make test                  build and run every test
 # make bench                 build and run the benchmarks and probes
+# make deb                   build the Debian package with Debian's flags, in build-deb/
+# make web                   build the browser page into build-web/site/
 # PRESET=debug or PRESET=sanitize uses that build (build-debug/, build-sanitize/)
 # instead of the optimised one in build/.
 PRESET ?= release
@@ -13,7 +15,7 @@ PACKAGES = all
 run: TESTING = OFF
 run: PACKAGES = run
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench deb web clean
 
 deps:
 	@scripts/install-deps.sh $(PACKAGES)
@@ -42,5 +44,12 @@ test: build
 bench: build
 	@scripts/run-benchmarks.sh $(BUILD)
 
+deb: deps
+	@scripts/build-deb.sh build-deb
+
+web:
+	@scripts/install-deps.sh web
+	@scripts/build-web.sh
+
 clean:
-	rm -rf build build-debug build-sanitize build-fuzz build-ci
+	rm -rf build build-debug build-sanitize build-fuzz build-ci build-deb build-web

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/target_reporter.h"
-#include "platform/square_wave.h"
+#include "platform/sound/square_wave.h"
 
 namespace {
 

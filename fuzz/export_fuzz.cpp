@@ -1,9 +1,8 @@
 // Drives tonquill-export's commands on arbitrary tune files: info as a table and as
-// JSON, MIDI, and WAV for tunes that play at most a few seconds (the WAV export plays
-// the tune through the recorder in virtual time, which for a long tune takes long).
-// The first byte picks the command and what is already in the output's place (nothing,
-// an old file, a directory); the second gives the length of the tune file's name, which
-// follows (any bytes but '/' and NUL, so that it stays in the scratch directory, and the
+// JSON, MIDI, a beep command line, an RTTTL ringtone, and WAV for tunes that play at most a few seconds (the WAV export
+// plays the tune through the recorder in virtual time, which for a long tune takes long). The first byte picks the
+// command and what is already in the output's place (nothing, an old file, a directory); the second gives the length of
+// the tune file's name, which follows (any bytes but '/' and NUL, so that it stays in the scratch directory, and the
 // table and the JSON show it); the rest is the tune file.
 //
 // Checked after every run: the exit code is one the tool documents, a written output
@@ -27,6 +26,7 @@
 #include "tools/export_command.h"
 #include "tools/schedule.h"
 #include "tools/tune_input.h"
+#include "tunefile/atomic_replace.h"
 
 namespace {
 
@@ -72,23 +72,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string name;
     for (; name.size() < nameLength && at < size; ++at)
         name += static_cast<char>(data[at] == '/' || data[at] == '\0' ? '_' : data[at]);
-    // Not "." or "..", which name directories; not the output's names.
-    if (name.empty() || name == "." || name == ".." || name.rfind("out.", 0) == 0) name = "t" + name;
+    // Not "." or "..", which name directories; not the output's names; not a name that a
+    // replacement gives its new file, which the export may take for a killed one's.
+    if (name.empty() || name == "." || name == ".." || name.rfind("out.", 0) == 0 || IsReplacementTempName(name))
+        name = "t" + name;
     const std::string tune = scratch + "/" + name;
     {
         std::ofstream file(tune, std::ios::binary);
         file.write(reinterpret_cast<const char*>(data + at), static_cast<std::streamsize>(size - at));
     }
 
-    enum { Info, Json, Midi, Wav } command = static_cast<decltype(Info)>(choice % 4);
+    enum { Info, Json, Midi, Wav, Beep, Rtttl } command = static_cast<decltype(Info)>(choice % 6);
     if (command == Wav) {
         const exporter::TuneInput input = exporter::ReadTune(tune);
         if (input.problem == exporter::TuneProblem::None &&
             exporter::PlaybackSchedule(input.tune).totalCentis > LongestWavCentis)
             command = Midi;
     }
-    const std::string output = scratch + (command == Wav ? "/out.wav" : "/out.mid");
-    const int place = choice / 4 % 3;
+    const std::string output = scratch + (command == Wav     ? "/out.wav"
+                                          : command == Beep  ? "/out.sh"
+                                          : command == Rtttl ? "/out.txt"
+                                                             : "/out.mid");
+    const int place = choice / 6 % 3;
     const std::string old = "old output";
     if (place == 1) std::ofstream(output, std::ios::binary) << old;
     if (place == 2) fs::create_directory(output, ignored);
@@ -99,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         case Json: args = {"info", tune, "--json"}; break;
         case Midi: args = {"midi", tune, "-o", output}; break;
         case Wav: args = {"wav", tune, "-o", output}; break;
+        case Beep: args = {"beep", tune, "-o", output}; break;
+        case Rtttl: args = {"rtttl", tune, "-o", output}; break;
     }
     std::ostringstream out, err;
     const int code = exporter::RunExport(args, out, err);
@@ -112,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     if (code == exporter::ExitDone && command == Midi) Require(Contents(output).rfind("MThd", 0) == 0);
     if (code == exporter::ExitDone && command == Wav) Require(Contents(output).substr(8, 4) == "WAVE");
+    if (code == exporter::ExitDone && command == Beep) Require(Contents(output).rfind("beep -f ", 0) == 0);
+    if (code == exporter::ExitDone && command == Rtttl) Require(Contents(output).find(":d=") != std::string::npos);
     if (code != exporter::ExitDone && place == 1) Require(Contents(output) == old);
     if (place == 2) Require(fs::is_directory(output));
     Require(OnlyTheseFiles(tune, output));

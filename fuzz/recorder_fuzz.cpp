@@ -81,7 +81,8 @@ bool IsSavedTune(const std::string& bytes) {
 
 // Every file in the directory is one the run began with, unchanged, or a whole saved
 // tune: no half-written file, and no temporary file of a save. (Names are not looked
-// at: a typed name can be anything, a temporary one's included.)
+// at: a typed name can be anything, a temporary one's included, and a save may then
+// remove such a file as a killed save's.)
 bool OnlyWholeFiles(const std::string& startTune) {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(scratch, ignored)) {

@@ -13,8 +13,10 @@ set(CPACK_PACKAGE_DESCRIPTION
   "what you play with its timing, play it back, and keep tunes in small .zel\n"
   "files.\n"
   ".\n"
-  "tonquill-export writes a tune as a table, JSON, WAV, FLAC or MIDI, or the\n"
-  "recorder's screen as a PNG picture.")
+  "tonquill-export writes a tune as a table, JSON, WAV, FLAC, MIDI, an RTTTL\n"
+  "ringtone or a beep command line, or the recorder's screen as a PNG picture.\n"
+  "tonquill-import makes a tune of a MIDI file, an RTTTL ringtone or beep\n"
+  "command lines.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 
 namespace graph {
 

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// Every string the system passes (file names, captions, typed text, command-line
-// arguments) holds at most this many characters.
+// Every string the system passes (file names, captions, typed text) holds at most this
+// many characters. Command-line arguments are the exception: a file manager passes whole
+// absolute paths, which the file system takes longer than this.
 constexpr std::size_t MaxStringLength = 255;
 
 namespace services {
@@ -30,9 +31,13 @@ void GetTimeOfDay(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& 
 // it, and reaches the file system as UTF-8. Names from the command line pass unchanged.
 std::string TypedFileName(const std::string& typed);
 
-// The n-th command-line argument (from 1), at most 255 characters; empty when absent.
+// The n-th command-line argument (from 1), whole; empty when absent.
 std::string CommandArgument(int n);
 void SetCommandLine(int argc, const char* const* argv);
+
+// A tune file dropped on the window (or chosen) since the last call, whole, or empty when
+// none came. The main loop loads it; a text entry or a playback takes it and lets it go.
+std::string TakeTuneRequest();
 
 // Mouse driver, function 3 only: read buttons (word 1) and position (words 2, 3).
 void MouseCall(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx);
@@ -40,6 +45,12 @@ void MouseShow();
 void MouseHide();
 // The cursor shows only at this counter level; the counter starts one below it.
 bool MouseCursorVisible();
+
+// One line for the user beside the screen, for what the screen does not say.
+void ReportProblem(const std::string& line);
+// A name as such a line shows it: as it is, or quoted as a shell would take it back when it
+// holds control characters or bytes that are no UTF-8, so the line stays one line.
+std::string ShownName(const std::string& name);
 
 // Console of the machine, for messages before graphics mode is on.
 void ConsoleWriteLine(const std::string& text);

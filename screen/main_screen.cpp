@@ -4,7 +4,9 @@
 
 #include "platform/graph.h"
 #include "screen/icons.h"
+#include "screen/layout.h"
 #include "screen/primitives.h"
+#include "screen/transport_buttons.h"
 
 namespace {
 
@@ -13,8 +15,8 @@ constexpr const char* AuthorWebAddress = "www.tonquill.example";
 constexpr const char* AuthorMailAddress = "tunes@tonquill.example";
 
 // Left to right, the computer keys that play the fifteen piano keys.
-constexpr const char* PianoKeyCaptions[15] = {"Q", "W", "E", "1", "2", "3", "4", "5",
-                                              "6", "7", "8", "9", "0", "-", "="};
+constexpr const char* PianoKeyCaptions[PianoKeys] = {"Q", "W", "E", "1", "2", "3", "4", "5",
+                                                     "6", "7", "8", "9", "0", "-", "="};
 
 // The light, medium and dark shade of the 8x8 font for patterns 1, 2 and 3.
 char ShadeCharacter(int16_t pattern) {
@@ -64,30 +66,23 @@ void DrawToolbar() {
     DrawFrames(5, 15, 631, 51, graph::LightGrey, 1);
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 2);
     DrawNewIcon(25, 27);
-    DrawLabel(26, 48, graph::LightGrey, "NEW");
+    DrawToolbarCaption(NewCaption, graph::LightGrey);
     DrawOpenIcon(67, 31);
-    DrawLabel(68, 48, graph::LightGrey, "OPEN");
+    DrawToolbarCaption(OpenCaption, graph::LightGrey);
     DrawSaveIcon(111, 25);
-    DrawLabel(113, 48, graph::LightGrey, "SAVE");
+    DrawToolbarCaption(SaveCaption, graph::LightGrey);
     DrawSaveAsIcon(160, 25);
-    DrawLabel(158, 48, graph::LightGrey, "SAVE AS");
+    DrawToolbarCaption(SaveAsCaption, graph::LightGrey);
     DrawQuitIcon(212, 28);
-    DrawLabel(212, 48, graph::LightGrey, "QUIT");
+    DrawToolbarCaption(QuitCaption, graph::LightGrey);
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
 }
 
-void EmptyFileNameBox() { DrawFieldBox(160, 72, 400, 14, ""); }
-
-void DrawTransportButtons() {
-    DrawRecordIcon(265, 440, false);
-    DrawLabel(280, 435, graph::Green, "Recording");
-    DrawPlayIcon(40, 438, false);
-    DrawLabel(55, 435, graph::Green, "Play");
-    DrawStopIcon(120, 439, false);
-    DrawLabel(135, 435, graph::Green, "Stop");
-    DrawClearIcon(192, 439, false);
-    DrawLabel(205, 435, graph::Green, "Clear");
+void DrawToolbarCaption(const ToolbarCaption& caption, uint8_t colour) {
+    DrawLabel(caption.x, ToolbarCaptionY, colour, caption.text);
 }
+
+void EmptyFileNameBox() { DrawFieldBox(160, 72, 400, 14, ""); }
 
 // Later steps draw over earlier ones; the title text uses the style that graphics
 // initialisation left (font 0, size 1).
@@ -114,13 +109,13 @@ void DrawMainScreen() {
     EmptyFileNameBox();
     graph::SetColor(graph::LightGrey);
     graph::Line(6, 92, 635, 92);
-    DrawBevel(399, 442, 204, 10, 0);
+    DrawBevel(FillBarX - 1, FillBarY - 1, FillBarWidth + 2, FillBarHeight + 2, 0);
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
 
-    DrawPanel(110, 180, 388, 100, graph::LightGrey, 0);
-    for (int16_t i = 0; i <= 14; ++i) DrawBevel(static_cast<int16_t>(110 + 26 * i), 180, 25, 100, 1);
-    for (int16_t i = 0; i <= 14; ++i)
-        DrawLabel(static_cast<int16_t>(120 + 26 * i), 260, graph::White, PianoKeyCaptions[i]);
+    DrawPanel(PianoLeft, KeyTop, 388, KeyHeight, graph::LightGrey, 0);
+    for (int16_t key = 1; key <= PianoKeys; ++key) DrawBevel(KeyOutlineX(key), KeyTop, KeyWidth, KeyHeight, 1);
+    for (int16_t key = 1; key <= PianoKeys; ++key)
+        DrawLabel(static_cast<int16_t>(KeyOutlineX(key) + 10), 260, graph::White, PianoKeyCaptions[key - 1]);
     // Underlines of the first letters, the letters of the buttons' Alt-key commands.
     DrawLabel(53, 444, graph::Green, "-");
     DrawLabel(134, 444, graph::Green, "-");

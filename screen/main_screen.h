@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
+#include "screen/layout.h"
+
 void DrawMainScreen();
 void DrawToolbar();
+// A toolbar caption in `colour`, in the current text style.
+void DrawToolbarCaption(const ToolbarCaption& caption, uint8_t colour);
 // The "ZEL Filename" box, empty.
 void EmptyFileNameBox();
-// The four transport buttons as they look while none is at work, in the current text
-// style.
-void DrawTransportButtons();
 void DrawBackdrop(int16_t pattern, int16_t colour, int16_t barColour);

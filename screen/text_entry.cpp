@@ -86,6 +86,8 @@ std::string InputText(int16_t x, int16_t y, int16_t maxLen, int16_t masked) {
         }
         if (EndsEntry(key) || CharPos == limit) {
             services::RepeatHeldKeys(false);
+            // A tune file dropped while the name was typed is not loaded afterwards.
+            services::TakeTuneRequest();
             return EntryText;
         }
     }

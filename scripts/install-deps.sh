@@ -2,25 +2,31 @@
 # Installs the Debian packages Tonquill needs, and only those that are missing. Without
 # root or sudo, or off Debian, it names them.
 #   install-deps.sh run   what building and running need (make run)
-#   install-deps.sh       that, and what the tests and benchmarks add (make test, make bench)
+#   install-deps.sh web   what building the browser page needs (make web)
+#   install-deps.sh       all of those, and what the tests and benchmarks add (make test, make bench)
 set -euo pipefail
 
 run_packages=(
   cmake ninja-build g++ pkg-config make
   libsdl2-dev libx11-dev libpng-dev libsndfile1-dev
 )
+web_packages=(
+  cmake ninja-build make emscripten
+)
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
-  xvfb xdotool x11-apps x11-utils pulseaudio pulseaudio-utils
+  libgtest-dev libgmock-dev libbenchmark-dev libseccomp-dev
+  clang libclang-rt-dev clang-tidy
+  xvfb xdotool x11-apps x11-utils pulseaudio pulseaudio-utils openbox
   python3 python3-mido python3-pil
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base
-  dpkg-dev file lintian
+  dpkg-dev file lintian graphviz
+  chromium python3-websocket
 )
 case "${1:-all}" in
   run) packages=("${run_packages[@]}") ;;
-  all) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "Usage: $0 [run|all]" >&2; exit 2 ;;
+  web) packages=("${web_packages[@]}") ;;
+  all) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "Usage: $0 [run|web|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -29,7 +29,7 @@ struct Span {
 };
 
 // The rows of the four click bands.
-constexpr Span PianoRows{180, 280}, CloseBoxRows{4, 12}, ToolbarRows{24, 54}, TransportRows{437, 447};
+constexpr Span PianoRows{KeyTop, KeyTop + KeyHeight}, CloseBoxRows{4, 12}, ToolbarRows{24, 54}, TransportRows{437, 447};
 
 // The piano's hit zones, left to right. Their widths differ a little from the drawn
 // keys; a release right of key 15 hits no zone and does nothing.
@@ -65,22 +65,10 @@ constexpr TransportZone TransportZones[] = {
 // The file-name box and where a typed name goes in it.
 constexpr int16_t EntryX = 165, EntryY = 76, EntryLength = 50;
 
-struct Caption {
-    int16_t x;
-    const char* text;
-};
-constexpr Caption NewCaption{26, "NEW"};
-constexpr Caption OpenCaption{68, "OPEN"};
-constexpr Caption SaveCaption{113, "SAVE"};
-constexpr Caption SaveAsCaption{158, "SAVE AS"};
-constexpr int16_t CaptionY = 48;
-
 void PollMouse() {
     MouseRegs[0] = ReadButtonsAndPosition;
     services::MouseCall(MouseRegs[0], MouseRegs[1], MouseRegs[2], MouseRegs[3]);
 }
-
-void DrawCaption(const Caption& caption, uint8_t colour) { DrawLabel(caption.x, CaptionY, colour, caption.text); }
 
 // The name as typed, in the characters the screen showed, for the file system.
 std::string AskFileName() { return services::TypedFileName(InputText(EntryX, EntryY, EntryLength, 0)); }
@@ -107,14 +95,14 @@ void CloseBoxFlow() {
 }
 
 void NewFlow() {
-    DrawCaption(NewCaption, graph::Yellow);
+    DrawToolbarCaption(NewCaption, graph::Yellow);
     FileName.clear();
     EmptyFileNameBox();
     Transport(ClearMode);
 }
 
 void OpenFlow() {
-    DrawCaption(OpenCaption, graph::Yellow);
+    DrawToolbarCaption(OpenCaption, graph::Yellow);
     EmptyFileNameBox();
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
     FileName = AskFileName();
@@ -131,7 +119,7 @@ bool TuneIsEmpty() {
 
 void SaveFlow() {
     if (TuneIsEmpty()) return;
-    DrawCaption(SaveCaption, graph::Yellow);
+    DrawToolbarCaption(SaveCaption, graph::Yellow);
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
     if (!FileName.empty()) {
         SaveTune(FileName);
@@ -144,7 +132,7 @@ void SaveFlow() {
 
 void SaveAsFlow() {
     if (TuneIsEmpty()) return;
-    DrawCaption(SaveAsCaption, graph::Yellow);
+    DrawToolbarCaption(SaveAsCaption, graph::Yellow);
     EmptyFileNameBox();
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
     FileName = AskFileName();
@@ -156,10 +144,10 @@ void RestoreCaptions() {
     WaitCentis(PauseCentis);
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 2);
     services::MouseHide();
-    DrawCaption(NewCaption, graph::LightGrey);
-    DrawCaption(OpenCaption, graph::LightGrey);
-    DrawCaption(SaveCaption, graph::LightGrey);
-    DrawCaption(SaveAsCaption, graph::LightGrey);
+    DrawToolbarCaption(NewCaption, graph::LightGrey);
+    DrawToolbarCaption(OpenCaption, graph::LightGrey);
+    DrawToolbarCaption(SaveCaption, graph::LightGrey);
+    DrawToolbarCaption(SaveAsCaption, graph::LightGrey);
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
 }
 

@@ -6,9 +6,9 @@
 #include "platform/machine.h"
 #include "platform/program_exit.h"
 #include "platform/services.h"
-#include "screen/icons.h"
 #include "screen/main_screen.h"
 #include "screen/primitives.h"
+#include "screen/transport_buttons.h"
 #include "shell/key_commands.h"
 #include "shell/mouse_commands.h"
 #include "shell/shell_state.h"
@@ -50,6 +50,24 @@ void InitGraphics() {
     if (graph::GraphResult() != graph::grOk) platform::HaltProgram(StartFailureExitCode);
 }
 
+// A tune named from outside: on the command line or by a file dropped on the window. The
+// screen shows only "File NOT Found !", and nothing at all for a file that is not a tune;
+// the one who named it is also told why, beside the screen.
+void LoadNamedTune(const std::string& tune) {
+    const std::string problem = TuneFileProblem(tune);
+    if (!problem.empty()) services::ReportProblem(services::ShownName(tune) + ": " + problem);
+    LoadTune(tune);
+}
+
+// A dropped tune file loads as one named on the command line: no file is named
+// afterwards, so SAVE asks for a name.
+void LoadRequestedTune() {
+    const std::string tune = services::TakeTuneRequest();
+    if (tune.empty()) return;
+    FileName.clear();
+    LoadNamedTune(tune);
+}
+
 void MainLoop() {
     do {
         Command = 1;
@@ -58,8 +76,9 @@ void MainLoop() {
         else
             HandleMouse();
         DispatchCommand();
+        LoadRequestedTune();
         if (Recording) {
-            DrawRecordIcon(265, 440, BlinkPhase);
+            DrawRecordButton(BlinkPhase);
             BlinkPhase = !BlinkPhase;
         }
     } while (Command != Escape);
@@ -85,7 +104,7 @@ int RunTonquill(int argc, const char* const* argv) {
         DrawMainScreen();
         ClearTune();
         const std::string tune = services::CommandArgument(1);
-        if (!tune.empty()) LoadTune(tune);
+        if (!tune.empty()) LoadNamedTune(tune);
         MainLoop();
     } catch (const platform::ProgramExit& exit) {
         ShutDown();

@@ -1,6 +1,6 @@
 // Code page 437 and UTF-8: what typed characters become, and what a typed name becomes
 // for the file system.
-#include "platform/code_page_437.h"
+#include "platform/input/code_page_437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // tonquill-export run as a program: stopped by a signal part-way through a long export,
 // and its progress line on a terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -14,13 +15,16 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/interrupt.h"
+#include "tools/progress.h"
 #include "tunefile/atomic_replace.h"
 
 namespace {
@@ -102,17 +106,97 @@ TEST_P(ExportStopTest, AnInterruptedExportLeavesTheFolderExactlyAsItWas) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, ExportStopTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP), [](const ::testing::TestParamInfo<int>& info) {
-        return std::string(info.param == SIGINT ? "SIGINT" : info.param == SIGTERM ? "SIGTERM" : "SIGHUP");
-    });
+INSTANTIATE_TEST_SUITE_P(Signals, ExportStopTest, ::testing::ValuesIn(exporter::StopSignals),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string("SIG") + sigabbrev_np(info.param);
+                         });
+
+// A signal that the tool's parent ignored (as `nohup` does SIGHUP, or a shell SIGINT and
+// SIGQUIT for a background job) does not stop the export: it runs to its end.
+TEST_F(ExportProgramTest, ASignalIgnoredAtTheStartStaysIgnored) {
+    // Five minutes of sound, half a second of work.
+    const std::string tune = WriteTune("song.zel", 1, 30000);
+    struct Run {
+        int signal;
+        bool throughNohup;  // ignored by nohup(1) itself, not by this test
+        pid_t pid = -1;
+        std::string output;
+    };
+    std::vector<Run> runs;
+    for (int signal : exporter::StopSignals) runs.push_back({signal, false, -1, {}});
+    runs.push_back({SIGHUP, true, -1, {}});
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        Run& run = runs[k];
+        run.output = Path("out" + std::to_string(k) + ".flac");
+        std::vector<std::string> argv{TONQUILL_EXPORT_PROGRAM, "wav", tune, "-o", run.output};
+        if (run.throughNohup) argv.insert(argv.begin(), "/usr/bin/nohup");
+        run.pid = fork();
+        ASSERT_GE(run.pid, 0);
+        if (run.pid == 0) {
+            if (!run.throughNohup) signal(run.signal, SIG_IGN);
+            const int null = open("/dev/null", O_RDWR);
+            for (int fd = 0; fd < 3; ++fd) dup2(null, fd);
+            std::vector<char*> args;
+            for (std::string& a : argv) args.push_back(a.data());
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+    }
+    // Each is signalled once its output is being written.
+    std::vector<bool> signalled(runs.size(), false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::count(signalled.begin(), signalled.end(), false) > 0 && std::chrono::steady_clock::now() < deadline) {
+        for (std::size_t k = 0; k < runs.size(); ++k)
+            if (!signalled[k] && UnnamedOutputSize(runs[k].pid, Folder()) > 0)
+                signalled[k] = kill(runs[k].pid, runs[k].signal) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k)
+        EXPECT_TRUE(signalled[k]) << "run " << k << " was not signalled while its output was written";
+    for (Run& run : runs) {
+        SCOPED_TRACE(std::string("SIG") + sigabbrev_np(run.signal) + (run.throughNohup ? " through nohup" : ""));
+        const int status = testsupport::WaitFor(run.pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(Contents(run.output).substr(0, 4), "fLaC");
+        std::error_code none;
+        EXPECT_GT(fs::file_size(run.output, none), 100'000u);
+    }
+}
+
+// Where the file system has no unnamed files, a kill that no handler sees leaves the
+// output's temporary file; the next export into that directory removes it.
+TEST_F(ExportProgramTest, AKilledExportsTemporaryFileGoesWithTheNextExport) {
+    const std::string tune = WriteTune("long.zel", 10, 65535);
+    const std::string shortTune = WriteTune("short.zel", 2, 10);
+    const pid_t exporter = testsupport::Spawn(
+        {TONQUILL_WITHOUT_UNNAMED_FILES, TONQUILL_EXPORT_PROGRAM, "wav", tune, "-o", Path("long.flac")});
+    ASSERT_GT(exporter, 0);
+    const std::string temp = Path(".tonquill-" + std::to_string(exporter) + "-0");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code none;
+    while ((!fs::exists(temp) || fs::file_size(temp, none) < (1 << 20)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(exporter, SIGKILL);
+    testsupport::WaitFor(exporter);
+    ASSERT_EQ(Files(),
+              (std::vector<std::string>{".tonquill-" + std::to_string(exporter) + "-0", "long.zel", "short.zel"}));
+
+    const pid_t next = testsupport::Spawn(
+        {TONQUILL_WITHOUT_UNNAMED_FILES, TONQUILL_EXPORT_PROGRAM, "midi", shortTune, "-o", Path("short.mid")});
+    ASSERT_GT(next, 0);
+    const int status = testsupport::WaitFor(next);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"long.zel", "short.mid", "short.zel"}));
+}
 
 // Where a file system has no unnamed files the output is written under a temporary name;
 // the tool's signal handler removes it.
 TEST_F(ExportProgramTest, AStopRemovesANamedUnfinishedOutputToo) {
     std::ofstream(Path("out.wav")) << "old";
     const std::map<std::string, std::string> before = Snapshot();
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : exporter::StopSignals) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -215,6 +299,71 @@ TEST_F(ExportProgramTest, AStopTakesTheProgressLineAway) {
     EXPECT_TRUE(err.size() > cleared.size() && err.compare(err.size() - cleared.size(), cleared.size(), cleared) == 0)
         << err;
     EXPECT_FALSE(fs::exists(Path("long.flac")));
+}
+
+// Writes to stderr, and raises a signal once a progress line has gone out whole.
+class SignalOnceDrawn : public std::streambuf {
+public:
+    explicit SignalOnceDrawn(int signal) : signal_(signal) {}
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize size) override {
+        const ssize_t written = write(STDERR_FILENO, text, static_cast<std::size_t>(size));
+        if (std::string_view(text, static_cast<std::size_t>(size)).find('%') != std::string_view::npos) raise(signal_);
+        return written;
+    }
+    int overflow(int c) override {
+        const char one = static_cast<char>(c);
+        return c == EOF ? 0 : xsputn(&one, 1) == 1 ? c : EOF;
+    }
+
+private:
+    int signal_;
+};
+
+// A stop that comes the moment a progress line has been written takes that line away:
+// the line counts as shown from before it is written.
+TEST_F(ExportProgramTest, AStopJustAfterTheProgressLineIsDrawnTakesItAway) {
+    struct Run {
+        int signal;
+        pid_t pid;
+        int reader;
+    };
+    std::vector<Run> runs;
+    for (int signal : exporter::StopSignals) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(fds[1], STDERR_FILENO);
+            exporter::StopCleanlyOnSignals();
+            SignalOnceDrawn drawn(signal);
+            std::ostream err(&drawn);
+            exporter::Progress progress(err, true, "out.flac");
+            // The line is first drawn after a second of work.
+            for (int k = 0; k < 500; ++k) {
+                progress.Report(0.15);
+                usleep(10'000);
+            }
+            _exit(1);
+        }
+        close(fds[1]);
+        runs.push_back({signal, child, fds[0]});
+    }
+    for (const Run& run : runs) {
+        SCOPED_TRACE(std::string("SIG") + sigabbrev_np(run.signal));
+        std::string err;
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(run.reader, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) err.append(buffer, static_cast<std::size_t>(n));
+        close(run.reader);
+        const int status = testsupport::WaitFor(run.pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + run.signal);
+        EXPECT_EQ(err, "\r\x1b[Kout.flac: 15%\r\x1b[K");
+    }
 }
 
 // A long export that fails part-way (here at a file-size limit) takes its progress line

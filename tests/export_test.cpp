@@ -180,6 +180,23 @@ TEST_F(ExportTest, TheWavSoundsEveryToneAtItsPitchForItsTimeAndTheFlacHoldsTheSa
     EXPECT_EQ(flac.samples, wav.samples);
 }
 
+TEST_F(ExportTest, ASlotOfDelayZeroSoundsTheSpeakersTick) {
+    // The 440 Hz slot of Delay 0: the speaker on and at once off again clicks, as it does
+    // live; the silence after it is whole again within 5 ms.
+    const std::string tune = WriteTune("known.zel", KnownTune);
+    ASSERT_EQ(Export({"wav", tune, "-o", Path("known.wav")}).code, exporter::ExitDone);
+    const Sound wav = ReadSound(Path("known.wav"));
+    const Expected expected = PlaybackOf(KnownTune);
+    const auto slot = std::find_if(expected.tones.begin(), expected.tones.end(),
+                                   [](const Expected::Tone& t) { return t.hz == 440 && t.centis == 0; });
+    ASSERT_NE(slot, expected.tones.end());
+    const auto from = wav.samples.begin() + slot->start * 480;
+    float peak = 0.0f;
+    for (auto i = from; i < from + 240; ++i) peak = std::max(peak, std::abs(*i));
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_TRUE(std::all_of(from + 240, from + 1440, [](float v) { return v == 0.0f; }));
+}
+
 // A call that ends a wait comes within 0.1 ms of its hundredth; one after a wait of no
 // time (a Delay of 0) comes as late as the loop's own work takes on the machine.
 TEST_F(ExportTest, TheRecordersPlaybackIsCapturedToATenthOfAMillisecond) {
@@ -229,6 +246,55 @@ TEST_F(ExportTest, ThePictureIsTheRecordersScreenWithTheTuneLoaded) {
     const std::string picture = Contents(Path("screen.png"));
     EXPECT_EQ(picture.substr(1, 3), "PNG");
     EXPECT_EQ(picture, Contents(Path("reference.png")));
+}
+
+// The picture is made in memory and written like every other output: nothing lands in
+// $TMPDIR, and the documentation's screenshot comes out as it was made.
+TEST_F(ExportTest, ThePictureLeavesNothingInTheTemporaryFolderAndMatchesTheDocumentation) {
+    const fs::path temporary = Folder() / "tmp";
+    ASSERT_TRUE(fs::create_directory(temporary));
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
+    const std::string docs = std::string(TONQUILL_SOURCE_DIR) + "/docs/";
+    const Result r = Export({"png", docs + "example.zel", "-o", Path("main-screen.png")});
+    if (saved != nullptr)
+        setenv("TMPDIR", savedValue.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_EQ(r.code, exporter::ExitDone) << r.err;
+    EXPECT_TRUE(fs::is_empty(temporary));
+    EXPECT_EQ(Contents(Path("main-screen.png")), Contents(docs + "main-screen.png"));
+}
+
+// Every way of writing the output and the tune reads the same: the value joined or
+// apart, the long name with = or apart, options before or after the tune, and -- before
+// a tune whose name looks like an option.
+TEST_F(ExportTest, TheCommandLineTakesOptionsInEveryFormGetoptKnows) {
+    WriteTune("-t.zel", KnownTune);
+    const std::string tune = WriteTune("known.zel", KnownTune);
+    ASSERT_EQ(Export({"midi", tune, "-o", Path("reference.mid")}).code, exporter::ExitDone);
+    const std::string out = Path("out.mid");
+    const std::vector<std::vector<std::string>> forms = {
+        {"midi", tune, "-o" + out},           {"midi", tune, "--output=" + out},
+        {"midi", tune, "--output", out},      {"midi", "-o", out, tune},
+        {"midi", "-qo", out, tune},           {"midi", "-o", out, "--", "-t.zel"},
+        {"midi", "-o" + out, "--", "-t.zel"},
+    };
+    const fs::path before = fs::current_path();
+    fs::current_path(Folder());
+    for (const std::vector<std::string>& args : forms) {
+        fs::remove(out);
+        const Result r = Export(args);
+        EXPECT_EQ(r.code, exporter::ExitDone) << args[1] << " " << args[2] << ": " << r.err;
+        EXPECT_EQ(Contents(out), Contents(Path("reference.mid"))) << args[1] << " " << args[2];
+    }
+    const Result named = Export({"midi", "-o", out, "-t.zel"});
+    fs::current_path(before);
+    EXPECT_EQ(named.code, exporter::ExitUsage);
+    EXPECT_NE(named.err.find("unknown option -t for midi"), std::string::npos) << named.err;
+    const Result missing = Export({"midi", tune, "--output"});
+    EXPECT_NE(missing.err.find("--output needs a file name"), std::string::npos) << missing.err;
 }
 
 TEST_F(ExportTest, InfoListsThePlayedSlotsWithTheirNearestNotesAndThePlayingTime) {
@@ -331,6 +397,31 @@ TEST_F(ExportTest, BadInputsAndOutputsGiveOneLineTheirExitCodeAndNoFile) {
     EXPECT_EQ(Contents(self), Contents(tune)) << "the tune is untouched";
 }
 
+// A name with control characters in a complaint is shown escaped, as ls shows it: the
+// complaint stays one line and no escape sequence reaches the terminal.
+TEST_F(ExportTest, NamesInComplaintsShowTheirControlCharactersEscaped) {
+    const std::string tune = WriteTune("good.zel", KnownTune);
+    const std::string folder = Folder().string() + "/";
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"info", folder + "a\nb.zel"}, "'" + folder + "a'$'\\n''b.zel': No such file or directory"},
+        {{"midi", tune, "-o", folder + "\x1b]0;owned\a/out.mid"},
+         "'" + folder + "'$'\\033'']0;owned'$'\\a''/out.mid': no such directory"},
+        {{"wav", tune, "-o", folder + "\x1b[2J\r.wav/x.wav"}, "'" + folder + "'$'\\033''[2J'$'\\r''.wav/x.wav': "},
+        {{"info", tune, "--\x9b\n"}, "unknown option '--'$'\\233\\n' for info"},
+        {{"pl\nay"}, "no command called 'pl'$'\\n''ay'"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Export(c.args);
+        EXPECT_NE(r.code, exporter::ExitDone);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.find_first_of("\x1b\r\a\x9b"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(ExportTest, BadCommandLinesAreUsageErrors) {
     const std::string tune = WriteTune("good.zel", KnownTune);
     const std::vector<std::vector<std::string>> cases = {
@@ -379,7 +470,7 @@ TEST_F(ExportTest, HelpIsShownForTheToolAndForEachCommand) {
         EXPECT_EQ(r.out.rfind(c.first, 0), 0u) << r.out;
         EXPECT_EQ(r.err, "");
     }
-    EXPECT_NE(Export({"help"}).out.find("5 the output cannot be written"), std::string::npos);
+    EXPECT_NE(Export({"help"}).out.find("the output cannot be written"), std::string::npos);
 }
 
 // A write that fails part-way (here: past a file-size limit) leaves the old output as

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/font8x8.h"
+#include "platform/graphics/font8x8.h"
 
 namespace {
 

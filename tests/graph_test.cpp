@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/font8x8.h"
+#include "platform/graphics/font8x8.h"
 #include "platform/graph.h"
-#include "platform/graph_state.h"
+#include "platform/graphics/graph_state.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "tests/support/graphics_fixture.h"

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,35 +8,34 @@
 
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
-#include "platform/stroke_font.h"
+#include "platform/graphics/stroke_font.h"
 #include "shell/shell_state.h"
 #include "tests/support/keys.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/session.h"
+#include "tests/support/tune_bytes.h"
 #include "tune/note_table.h"
 
 namespace {
 
 using headless::Centis;
+using session::Type;
 
-class MouseCommandsTest : public session::SessionTest {
+class MouseCommandsTest : public session::SessionTest, protected testsupport::ScratchFolder {
 protected:
-    void TearDown() override {
-        for (const std::string& path : files_) std::remove(path.c_str());
+    void SetUp() override {
+        SessionTest::SetUp();
+        ASSERT_TRUE(MakeFolder("mc-"));
     }
+    void TearDown() override { RemoveFolder(); }
 
-    // A file in the temporary directory, absent when the test starts and removed when it
-    // ends; the process id keeps runs side by side apart. Its name must fit the
+    // A file in the test's own folder, absent when the test starts. Its name must fit the
     // 50-character field it is typed into.
     std::string TempFile(const std::string& leaf) {
-        const std::string path = ::testing::TempDir() + "tq" + std::to_string(getpid()) + "_" + leaf;
-        std::remove(path.c_str());
+        const std::string path = Path(leaf);
         EXPECT_LE(path.size(), 50u) << path;
-        files_.push_back(path);
         return path;
     }
-
-private:
-    std::vector<std::string> files_;
 };
 
 constexpr int64_t Hold = Centis(5);  // how long ClickAt holds the button
@@ -90,13 +87,6 @@ bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 std::vector<unsigned char> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Text typed from `at` on, a key a millisecond: the type-ahead buffer holds only 32
-// bytes, fewer than a long name.
-void Type(int64_t at, const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        headless::KeysAt(at + headless::Millis(static_cast<int64_t>(i)), text.substr(i, 1));
 }
 
 // Alt+R, two notes and Alt+S from `at` on: a tune of three events (NoteCount 3).
@@ -421,11 +411,7 @@ TEST_F(MouseCommandsTest, EmptyEntriesOpenAndSaveNothingAndTheNextSaveAsks) {
 
 TEST_F(MouseCommandsTest, OpenLoadsTheTypedNameOrReportsItMissing) {
     const std::string present = TempFile("open_present.zel");
-    {
-        std::ofstream out(present, std::ios::binary);
-        const unsigned char bytes[] = {'Z', 'e', 'l', '_', 'v', '2', 0, 0, 109, 0, 50, 0, 122, 0, 0, 0, 0, 0};
-        out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    }
+    std::ofstream(present, std::ios::binary) << testsupport::TuneBytes({{0, 109}, {50, 122}, {0, 0}});
     const std::string missing = TempFile("open_missing.zel");
     struct Case {
         const std::string& name;
@@ -563,11 +549,7 @@ TEST_F(MouseCommandsTest, ACloseBoxPressReleasedElsewhereDoesNotQuit) {
 TEST_F(MouseCommandsTest, ClosingTheWindowMidFlowEndsAtOnceAndWritesNothing) {
     const std::string entered = TempFile("close_entry.zel");
     const std::string present = TempFile("close_open.zel");
-    {
-        std::ofstream out(present, std::ios::binary);
-        const unsigned char bytes[] = {'Z', 'e', 'l', '_', 'v', '2', 0, 0, 109, 0, 50, 0, 122, 0};
-        out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    }
+    std::ofstream(present, std::ios::binary) << testsupport::TuneBytes({{0, 109}, {50, 122}});
     struct Case {
         const char* name;
         void (*script)(const std::string& entered, const std::string& present);

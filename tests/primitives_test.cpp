@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graph.h"
-#include "platform/graph_state.h"
+#include "platform/graphics/graph_state.h"
 #include "platform/headless/headless.h"
 #include "screen/primitives.h"
 #include "tests/support/graphics_fixture.h"

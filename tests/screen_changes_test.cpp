@@ -1,6 +1,6 @@
 // Every drawing operation marks what it touched: over random sequences of operations, no
 // pixel changes outside the rectangles marked.
-#include "platform/screen_changes.h"
+#include "platform/graphics/screen_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 #include "platform/graph.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/rect_cover.h"

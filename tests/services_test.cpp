@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
-#include "platform/key_buffer.h"
+#include "platform/input/key_buffer.h"
 #include "platform/machine.h"
 #include "platform/services.h"
 
@@ -83,12 +83,12 @@ TEST(UpperCaseCharTest, OnlyLowerCaseLettersChange) {
     }
 }
 
-TEST_F(ServicesTest, CommandArgumentsCountFromOneAndHoldAtMost255Characters) {
+TEST_F(ServicesTest, CommandArgumentsCountFromOneAndComeWhole) {
     const std::string longName(300, 'x');
     const char* argv[] = {"tonquill", "first.zel", longName.c_str(), nullptr};
     services::SetCommandLine(3, argv);
     EXPECT_EQ(services::CommandArgument(1), "first.zel");
-    EXPECT_EQ(services::CommandArgument(2), std::string(255, 'x'));
+    EXPECT_EQ(services::CommandArgument(2), longName);
     EXPECT_EQ(services::CommandArgument(3), "");
     EXPECT_EQ(services::CommandArgument(0), "");
 }

@@ -1,16 +1,19 @@
 // Speaker changes made at known moments, rendered block by block as the audio thread
 // renders them: each must sound at its own sample.
-#include "platform/speaker_timeline.h"
+#include "platform/sound/speaker_timeline.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "platform/square_wave.h"
+#include "platform/sound/audio_buffer_size.h"
+#include "platform/sound/square_wave.h"
 
 namespace {
 
@@ -19,12 +22,15 @@ using synth::SpeakerTimeline;
 using synth::SquareWave;
 
 constexpr int Rate = 48000;
-constexpr int Block = 512;
+constexpr int Block = 240;        // 5 ms
+constexpr int64_t Period = 5000;  // micros a block lasts
 
 struct Change {
-    int beforeBlock;  // posted before this block is rendered
     int64_t micros;
     uint16_t hz;  // 0: silence
+    // When the program posts it, if later than its moment (a thread that was held up).
+    int64_t posted = -1;
+    bool prompt = true;  // in answer to a key, or (false) at a time the program chose
 };
 
 struct Sounded {
@@ -32,19 +38,27 @@ struct Sounded {
     uint16_t hz;
 };
 
-// What the audio thread renders when the changes arrive as scripted.
+void Post(SpeakerTimeline& timeline, const Change& c) {
+    if (c.hz == 0)
+        EXPECT_TRUE(timeline.PostSilence(c.micros));
+    else
+        EXPECT_TRUE(timeline.PostTone(c.micros, DivisorForHz(c.hz), c.prompt));
+}
+
+// What the audio thread renders when block b is asked for at b * Period and each change
+// reaches it by the first block asked for once it is posted.
 std::vector<float> Rendered(const std::vector<Change>& changes, int blocks) {
     SpeakerTimeline timeline(Rate);
     std::vector<float> out(static_cast<size_t>(blocks) * Block);
+    std::vector<bool> sent(changes.size());
     for (int b = 0; b < blocks; ++b) {
-        for (const Change& c : changes) {
-            if (c.beforeBlock != b) continue;
-            if (c.hz == 0)
-                EXPECT_TRUE(timeline.PostSilence(c.micros));
-            else
-                EXPECT_TRUE(timeline.PostTone(c.micros, DivisorForHz(c.hz)));
+        for (size_t i = 0; i < changes.size(); ++i) {
+            const int64_t posted = changes[i].posted < 0 ? changes[i].micros : changes[i].posted;
+            if (sent[i] || posted > b * Period) continue;
+            Post(timeline, changes[i]);
+            sent[i] = true;
         }
-        timeline.Render(out.data() + static_cast<size_t>(b) * Block, Block);
+        timeline.Render(out.data() + static_cast<size_t>(b) * Block, Block, b * Period);
     }
     return out;
 }
@@ -82,34 +96,53 @@ class SpeakerTimelinePlaces : public testing::TestWithParam<TimelineCase> {};
 
 TEST_P(SpeakerTimelinePlaces, EachChangeAtItsSample) {
     const TimelineCase& c = GetParam();
-    constexpr int Blocks = 24;
+    constexpr int Blocks = 120;
     EXPECT_EQ(FirstDifference(Rendered(c.changes, Blocks), Expected(c.sounded, Blocks)), -1);
 }
 
-// 1 ms is 48 frames.
+// 1 ms is 48 frames; block b starts at frame 240 b and is asked for at 5 b ms.
 const TimelineCase Cases[] = {
     // Both arrive before one block: the first at its start, the second 2 ms on.
-    TimelineCase{"TwoWithinOneBlock", {{3, 1000, 220}, {3, 3000, 0}}, {{3 * Block, 220}, {3 * Block + 96, 0}}},
-    // After a quiet spell a change sounds at the start of the next block.
-    TimelineCase{"AfterSilenceAtTheNextBlock", {{5, 777, 330}}, {{5 * Block, 330}}},
-    TimelineCase{"AfterAHeldToneAtTheNextBlock", {{1, 0, 220}, {9, 150'000, 330}}, {{Block, 220}, {9 * Block, 330}}},
-    // The restart of a note: off, then on again half a millisecond later. The break
-    // is stretched to 3 ms (144 frames), so it is heard.
+    TimelineCase{"TwoWithinOneBlock", {{11'000, 220}, {13'000, 0}}, {{3 * Block, 220}, {3 * Block + 96, 0}}},
+    // After a quiet spell a tone starts at the start of the next block.
+    TimelineCase{"AfterSilenceAtTheNextBlock", {{21'777, 330}}, {{5 * Block, 330}}},
+    // So does a new pitch: it is the start of a note.
+    TimelineCase{"NewPitchAtTheNextBlock", {{0, 220}, {150'500, 330}}, {{0, 220}, {31 * Block, 330}}},
+    // The restart of a note: off, then on again half a millisecond later. The off is held
+    // back by the 0.5 ms of its block's span that had passed (24 frames); the break is
+    // stretched to 3 ms (144 frames), so it is heard.
     TimelineCase{"ShortBreakLastsThreeMilliseconds",
-                 {{1, 0, 112}, {10, 100'000, 0}, {10, 100'500, 112}},
-                 {{Block, 112}, {10 * Block, 0}, {10 * Block + 144, 112}}},
+                 {{0, 112}, {100'500, 0}, {101'000, 112}},
+                 {{0, 112}, {21 * Block + 24, 0}, {21 * Block + 168, 112}}},
+    // The off of a restart is rendered in one block and its on arrives for the next: the
+    // off, held back by 4 ms, leaves room for the on 4 ms after it.
+    TimelineCase{"RestartWhoseOffWasRenderedKeepsItsSpacing",
+                 {{0, 112}, {104'000, 0}, {108'000, 112}},
+                 {{0, 112}, {21 * Block + 192, 0}, {21 * Block + 384, 112}}},
+    // A tone the program starts at a time of its choosing (a slot of a playback) sounds
+    // one block after its moment, as a held-back off does: 0.5 ms into its block.
+    TimelineCase{"TimedToneOneBlockAfterItsMoment", {{200'500, 330, -1, false}}, {{41 * Block + 24, 330}}},
+    // Restarts in quick succession, each break stretched to 3 ms: the stretch does not
+    // push the next restart later.
+    TimelineCase{"StretchedBreaksDoNotShiftTheRestarts",
+                 {{100, 220}, {40'100, 0}, {41'100, 220}, {80'100, 0}, {81'100, 220}},
+                 {{Block, 220}, {9 * Block, 0}, {9 * Block + 144, 220}, {17 * Block, 0}, {17 * Block + 144, 220}}},
     // A burst that spans blocks keeps its spacing: 15 ms (720 frames) and 8 ms (384)
-    // after the change before, each seen a block after the one before it.
+    // after the change before, each seen in a later block than the one before it.
     TimelineCase{"BurstAcrossBlocksKeepsItsSpacing",
-                 {{4, 0, 220}, {5, 15'000, 0}, {6, 23'000, 147}},
+                 {{16'000, 220}, {31'000, 0}, {39'000, 147}},
                  {{4 * Block, 220}, {4 * Block + 720, 0}, {4 * Block + 1104, 147}}},
-    // A change that comes in later than its place in a burst sounds at once: never
-    // before the block being rendered.
-    TimelineCase{"LateInABurstAtTheBlockStart", {{4, 0, 220}, {6, 5'000, 330}}, {{4 * Block, 220}, {6 * Block, 330}}},
+    // A change that reaches the audio thread later than its place in a burst sounds at
+    // once: never before the block being rendered.
+    TimelineCase{
+        "LateInABurstAtTheBlockStart", {{20'000, 220}, {25'000, 330, 32'000}}, {{4 * Block, 220}, {7 * Block, 330}}},
+    // A slot of Delay 0: on and off at one moment meet the oscillator at one frame, as in
+    // the export, where the oscillator sounds its tick.
+    TimelineCase{"DelayZeroSlotAtOneFrame", {{11'000, 440}, {11'000, 0}}, {{3 * Block, 440}, {3 * Block, 0}}},
     // A second burst after a quiet spell starts from the next block again.
     TimelineCase{"NewBurstAfterQuiet",
-                 {{2, 0, 220}, {2, 1'000, 0}, {12, 500'000, 330}, {12, 502'000, 0}},
-                 {{2 * Block, 220}, {2 * Block + 48, 0}, {12 * Block, 330}, {12 * Block + 96, 0}}},
+                 {{8'000, 220}, {9'000, 0}, {501'000, 330}, {503'000, 0}},
+                 {{2 * Block, 220}, {2 * Block + 48, 0}, {101 * Block, 330}, {101 * Block + 96, 0}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, SpeakerTimelinePlaces, testing::ValuesIn(Cases),
@@ -122,22 +155,142 @@ TEST(SpeakerTimeline, ChangesAreNeitherMergedNorLost) {
     std::vector<Sounded> sounded;
     for (int i = 0; i < 100; ++i) {
         const uint16_t hz = i % 2 ? 392 : 109;
-        changes.push_back({1, 125 * i, hz});
-        sounded.push_back({Block + 6 * i, hz});
+        changes.push_back({125 * i, hz, 0});
+        sounded.push_back({6 * i, hz});
     }
-    EXPECT_EQ(FirstDifference(Rendered(changes, 4), Expected(sounded, 4)), -1);
+    EXPECT_EQ(FirstDifference(Rendered(changes, 8), Expected(sounded, 8)), -1);
 }
 
 TEST(SpeakerTimeline, BreakIsSilentForThreeMilliseconds) {
     // Silence between the fade-out and the restart: exact zeros for at least 3 ms less the
     // two 1 ms ramps and the cone's short tail.
-    const std::vector<float> x = Rendered({{1, 0, 392}, {10, 100'000, 0}, {10, 100'500, 392}}, 12);
-    const auto off = x.begin() + 10 * Block;
+    // The off comes a whole block's span after the block before was asked for, so it is
+    // held back by a whole block.
+    const std::vector<float> x = Rendered({{0, 392}, {100'000, 0}, {100'500, 392}}, 24);
+    const auto off = x.begin() + 21 * Block;
     const auto on = std::find_if(off + 96, x.end(), [](float v) { return v != 0.0f; });
     const auto lastSound =
         std::find_if(std::make_reverse_iterator(on - 1), x.rend(), [](float v) { return std::abs(v) > 1e-4f; });
     EXPECT_GE(on - off, 144);
     EXPECT_GE(on - lastSound.base(), 48);
+}
+
+// A sound server that keeps one block queued: started from empty it plays the first block
+// at once and asks for a second at once, then for each next block when one has played.
+// A held-up audio thread (`late`) asks later; a block asked for after the queue ran dry
+// plays as soon as it is rendered.
+class Stream {
+public:
+    SpeakerTimeline timeline{Rate};
+
+    void StartAt(int64_t micros) {
+        nextPlay_ = micros;
+        Ask(micros);
+        Ask(micros);
+    }
+    void RunUntil(int64_t micros, int64_t late = 0) {
+        while (nextPlay_ - Period <= micros) Ask(nextPlay_ - Period + late);
+    }
+    int64_t AskedFor() const { return static_cast<int64_t>(samples_.size()); }
+    // When a rendered frame is heard.
+    int64_t HeardAt(int64_t frame) const {
+        return plays_[static_cast<size_t>(frame / Block)] + (frame % Block) * 1'000'000 / Rate;
+    }
+    // The first sounding frame from `from` on, and the first silent one after it.
+    std::pair<int64_t, int64_t> ToneFrom(int64_t from) const {
+        const auto on = std::find_if(samples_.begin() + from, samples_.end(), [](float v) { return v != 0.0f; });
+        const auto off = std::find_if(on, samples_.end(), [](float v) { return v == 0.0f; });
+        return {on - samples_.begin(), off - samples_.begin()};
+    }
+    // One press: a tone on at `micros`, off `heldMicros` later, rendered until it is over.
+    // Its onset and end, as heard, from the moment of the press.
+    std::pair<int64_t, int64_t> Press(int64_t micros, int64_t heldMicros) {
+        const int64_t from = AskedFor();
+        timeline.PostTone(micros, DivisorForHz(220));
+        RunUntil(micros + heldMicros);
+        timeline.PostSilence(micros + heldMicros);
+        RunUntil(micros + heldMicros + 50'000);
+        const auto [on, off] = ToneFrom(from);
+        return {HeardAt(on) - micros, HeardAt(off) - micros};
+    }
+
+private:
+    void Ask(int64_t at) {
+        nextPlay_ = std::max(nextPlay_, at);
+        samples_.resize(samples_.size() + Block);
+        timeline.Render(samples_.data() + samples_.size() - Block, Block, at);
+        plays_.push_back(nextPlay_);
+        nextPlay_ += Period;
+    }
+    std::vector<float> samples_;
+    std::vector<int64_t> plays_;  // when each block's first frame is heard
+    int64_t nextPlay_ = 0;
+};
+
+TEST(SpeakerTimeline, AfterARestAToneIsHeardAsInSteadyState) {
+    // In steady state a press waits for the next block, so its delay depends on where in
+    // a block's span it comes; over a block's span of moments it averages out. After a
+    // 3 s rest a press (the audio thread waking 80 us later, the queue long drained) has
+    // that average delay wherever it comes, and its 300 ms tone lasts as long as on average.
+    constexpr int Phases = 50;
+    double steadyOn = 0.0, steadyLength = 0.0;
+    for (int i = 0; i < Phases; ++i) {
+        Stream steady;
+        steady.StartAt(0);
+        steady.RunUntil(1'000'000);
+        const auto [on, off] = steady.Press(1'000'000 + (2 * i + 1) * Period / (2 * Phases), 300'000);
+        steadyOn += static_cast<double>(on) / Phases;
+        steadyLength += static_cast<double>(off - on) / Phases;
+    }
+    for (const int64_t phase : {int64_t{300}, int64_t{2'100}, int64_t{4'900}}) {
+        Stream rested;
+        rested.StartAt(0);
+        rested.RunUntil(1'000'000);
+        rested.timeline.MarkRested();
+        const int64_t press = 4'000'000 + phase;
+        rested.timeline.PostTone(press, DivisorForHz(220));
+        const int64_t from = rested.AskedFor();
+        rested.StartAt(press + 80);
+        rested.RunUntil(press + 300'000);
+        rested.timeline.PostSilence(press + 300'000);
+        rested.RunUntil(press + 350'000);
+        const auto [on, off] = rested.ToneFrom(from);
+        const int64_t wakeOn = rested.HeardAt(on) - press;
+        const int64_t wakeOff = rested.HeardAt(off) - press;
+        EXPECT_NEAR(wakeOn, steadyOn, 1e6 / Rate) << "press " << phase << " us into a block";
+        EXPECT_NEAR(wakeOff - wakeOn, steadyLength, 1e6 / Rate) << "press " << phase << " us into a block";
+        EXPECT_FALSE(rested.timeline.FellBehind());
+    }
+}
+
+TEST(SpeakerTimeline, FallsBehindOnlyWhenABlockComesTooLate) {
+    Stream stream;
+    stream.StartAt(0);
+    // Every block asked for up to 1 ms late, a rest and a wake: the queue never ran dry.
+    for (int64_t t = 0; t < 500'000; t += 10'000) stream.RunUntil(t, (t / 10'000) % 2 ? 1'000 : 0);
+    stream.timeline.MarkRested();
+    stream.StartAt(3'000'000);
+    stream.RunUntil(3'500'000, 1'000);
+    EXPECT_FALSE(stream.timeline.FellBehind());
+    // One block asked for 7 ms late, after its queue of one block (5 ms) had played.
+    stream.RunUntil(3'505'000, 7'000);
+    EXPECT_TRUE(stream.timeline.FellBehind());
+}
+
+TEST(AudioBufferSize, StepsUpFromTheDefaultOnlyAfterFallingBehind) {
+    std::string problem;
+    const synth::BufferSize chosen = synth::ChooseBufferSize(nullptr, problem);
+    EXPECT_EQ(chosen.frames, 256);
+    EXPECT_EQ(synth::AfterFallingBehind(chosen).frames, 512);
+    // A size chosen by hand is kept.
+    for (const char* setting : {"128", "256", "512", "1024"}) {
+        const synth::BufferSize byHand = synth::ChooseBufferSize(setting, problem);
+        EXPECT_EQ(byHand.frames, std::atoi(setting));
+        EXPECT_TRUE(problem.empty());
+        EXPECT_EQ(synth::AfterFallingBehind(byHand).frames, byHand.frames);
+    }
+    EXPECT_EQ(synth::ChooseBufferSize("300", problem).frames, 256);
+    EXPECT_NE(problem.find("300"), std::string::npos);
 }
 
 TEST(SpeakerQueue, CarriesEveryChangeAcrossThreadsInOrder) {

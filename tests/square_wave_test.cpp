@@ -1,5 +1,5 @@
 // The speaker synthesiser, judged only by the samples it renders.
-#include "platform/square_wave.h"
+#include "platform/sound/square_wave.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +217,29 @@ TEST(SquareWave, SilenceFadesToExactZeroAndToneCanResume) {
     wave.SetDivisor(DivisorForHz(392));
     RenderInto(wave, x, Rate / 2);
     EXPECT_NEAR(MeasuredHz(RisingCrossings(x, resume + Rate / 100, x.size()), Rate), 392.0, 2.0);
+}
+
+TEST(SquareWave, AnOnAndAtOnceAnOffClicksForATick) {
+    // The speaker switched on and off again at once: the tone sounds for TickSeconds and
+    // fades as any tone does, exactly as one held that long.
+    constexpr int Rate = 48000;
+    constexpr int TickFrames = static_cast<int>(Rate * SquareWave::TickSeconds);
+    SquareWave at_once(Rate);
+    at_once.SetDivisor(DivisorForHz(440));
+    at_once.Silence();
+    std::vector<float> tick;
+    RenderInto(at_once, tick, Rate / 100, 7);
+
+    SquareWave held(Rate);
+    held.SetDivisor(DivisorForHz(440));
+    std::vector<float> expected;
+    RenderInto(held, expected, TickFrames);
+    held.Silence();
+    RenderInto(held, expected, Rate / 100 - TickFrames);
+
+    EXPECT_EQ(tick, expected);
+    EXPECT_GT(*std::max_element(tick.begin(), tick.end()), 0.25 * Peak);
+    EXPECT_TRUE(std::all_of(tick.begin() + Rate / 200, tick.end(), [](float v) { return v == 0.0f; }));
 }
 
 TEST(SquareWave, PitchChangeKeepsPhaseWithoutGap) {

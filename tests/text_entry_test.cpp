@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font8x8.h"
+#include "platform/graphics/font8x8.h"
 #include "platform/graph.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +8,9 @@
 
 #include "platform/headless/headless.h"
 #include "tests/support/keys.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/session.h"
+#include "tests/support/tune_bytes.h"
 #include "tune/note_table.h"
 
 namespace {
@@ -203,22 +204,19 @@ TEST_F(TransportTest, PlayingAnEmptyTuneSaysSoAndPlaysNothing) {
 
 TEST_F(TransportTest, ADelayZeroSlotPlaysShorterThanADelayOneSlot) {
     // Six slots of Delay 0, then six of Delay 1, alternating pitches.
-    std::string tune = "Zel_v2";
-    for (int i = 0; i < 12; ++i) {
-        const uint16_t delay = i < 6 ? 0 : 1, hz = i % 2 ? 220 : 330;
-        for (uint16_t word : {delay, hz}) {
-            tune += static_cast<char>(word & 0xFF);
-            tune += static_cast<char>(word >> 8);
-        }
-    }
-    const std::string path = ::testing::TempDir() + "tq" + std::to_string(getpid()) + "_delays.zel";
-    std::ofstream(path, std::ios::binary) << tune;
+    std::vector<testsupport::TuneRecord> records;
+    for (int i = 0; i < 12; ++i)
+        records.push_back({static_cast<uint16_t>(i < 6 ? 0 : 1), static_cast<uint16_t>(i % 2 ? 220 : 330)});
+    testsupport::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.MakeFolder("transport-"));
+    const std::string path = scratch.Path("delays.zel");
+    std::ofstream(path, std::ios::binary) << testsupport::TuneBytes(records);
     // A rest on the clock lasts until its next hundredth, as on the real machine.
     headless::SetIdleAsAllowed(true);
     headless::KeysAt(Centis(100), keys::AltP);
     headless::KeysAt(Centis(300), keys::Escape);
     const int code = session::RunProgram({path});
-    std::remove(path.c_str());
+    scratch.RemoveFolder();
     ASSERT_EQ(code, 0);
 
     // A slot runs from the break before its tone to the end of the tone.

@@ -29,6 +29,7 @@
 #include "screen/primitives.h"
 #include "shell/shell_state.h"
 #include "tests/support/keys.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/session.h"
 #include "tune/note_table.h"
 #include "tune/transport.h"
@@ -327,26 +328,17 @@ void RunSave(const SaveCase& c, Outcome& out) {
     LookAtTarget(c.target, c.directory, out);
 }
 
-class TuneFileTest : public session::SessionTest {
+class TuneFileTest : public session::SessionTest, protected testsupport::ScratchFolder {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        std::string pattern = ::testing::TempDir() + "tonquill-tunefile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-        dir = pattern;
+        ASSERT_TRUE(MakeFolder("tonquill-tunefile-"));
+        dir = Folder().string();
         // An unprivileged child must reach the files inside.
         ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     }
 
-    void TearDown() override {
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_directory(ec) && !it->is_symlink(ec))
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
-    }
-
-    std::string Path(const std::string& leaf) const { return dir + "/" + leaf; }
+    void TearDown() override { RemoveFolder(); }
 
     std::string MakeDirectory(const std::string& leaf, mode_t mode) const {
         const std::string path = Path(leaf);

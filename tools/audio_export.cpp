@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/square_wave.h"
+#include "platform/sound/square_wave.h"
 #include "tools/output_file.h"
 
 namespace exporter {

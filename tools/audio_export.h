@@ -24,7 +24,8 @@ extern const char* const TooLongForWav;
 int64_t PlaybackFrames(const PlaybackLog& log);
 
 // Renders the log with synth::SquareWave, mono, one block after another into `sink`: each
-// speaker call takes effect at the sample of its time, from start to end. Stops early
+// speaker call takes effect at the sample of its time, from start to end (a slot of
+// Delay 0, on and off at one sample, sounds the synthesiser's tick, as live). Stops early
 // when the sink returns false.
 void RenderPlayback(const PlaybackLog& log, const std::function<bool(const float*, int)>& sink);
 

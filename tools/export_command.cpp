@@ -1,29 +1,45 @@
 #include "tools/export_command.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
-#include "platform/ascii.h"
+#include "platform/input/ascii.h"
 #include "tools/audio_export.h"
+#include "tools/beep_export.h"
+#include "tools/command_options.h"
+#include "tools/import/decimal.h"
 #include "tools/interrupt.h"
 #include "tools/midi_export.h"
 #include "tools/output_file.h"
 #include "tools/progress.h"
+#include "tools/quote_name.h"
 #include "tools/recorder_run.h"
+#include "tools/rtttl_export.h"
 #include "tools/tune_info.h"
 #include "tools/tune_input.h"
 #include "tunefile/tune_file.h"
 
 namespace exporter {
+
+const std::vector<ExitCodeRow>& ExportExitCodes() {
+    static const std::vector<ExitCodeRow> table = {
+        {"0", "done", {"done"}},
+        {"1", "the export failed", {"export", "failed"}},
+        {"2", "bad command line", {"command line"}},
+        {"3", "the tune file cannot be read", {"tune file", "cannot be read"}},
+        {"4", "the file is not a tune file", {"not a tune file"}},
+        {"5", "the output cannot be written", {"output", "cannot be written"}},
+        {"128 + N", "ended by signal N (Ctrl+C, Ctrl+\\, kill, a closed terminal)", {"signal"}},
+    };
+    return table;
+}
 
 namespace {
 
@@ -36,15 +52,16 @@ Usage:
   tonquill-export wav TUNE -o OUT.wav     the tune as the recorder plays it (or OUT.flac)
   tonquill-export midi TUNE -o OUT.mid    the tune as a standard MIDI file
   tonquill-export png TUNE -o OUT.png     the recorder's screen with the tune loaded
+  tonquill-export beep TUNE [-o OUT]      one beep command line that plays the tune
+  tonquill-export rtttl TUNE [-o OUT]     the tune as an RTTTL ringtone
   tonquill-export help [COMMAND]          this text, or a command's own
 
 A tune is read as the recorder loads it: the file must start with "Zel_v2", and
 what follows is read as the recorder reads it.
 
-Exit codes: 0 done, 1 the export failed, 2 bad command line (a tune too long
-for a WAV file included: write FLAC), 3 the tune file cannot be read, 4 the file
-is not a tune file, 5 the output cannot be written, 128 + N ended by signal N
-(Ctrl+C, kill, a closed terminal). An output file appears whole or not at all.
+An output file appears whole or not at all. A tune too long for a WAV file is a
+bad command line: write FLAC.
+
 )";
 
 const char* const InfoHelp = R"(Usage: tonquill-export info TUNE [--json]
@@ -97,20 +114,45 @@ and writes its main screen once start-up is over, 640x480, as a PNG picture.
   -o, --output OUT   the file to write
 )";
 
-enum class Command { Info, Wav, Midi, Png };
+const char* const BeepHelp = R"(Usage: tonquill-export beep TUNE [-o OUT]
+
+Prints one command line of Linux's beep utility that plays the tune with the
+recorder's timing, to the millisecond: each tone for its own delay, then as
+beep's delay (-D) the silence before the next tone, that is the 3-hundredth
+break before each slot and any rests. beep cannot begin with silence, so the
+line starts with the first tone. A tune without a tone gives no line (code 1).
+
+  -o, --output OUT   write the line to OUT instead of standard output
+)";
+
+const char* const RtttlHelp = R"(Usage: tonquill-export rtttl TUNE [-o OUT] [--bpm N]
+
+Writes the tune as an RTTTL ringtone (name:d=N,o=N,b=N:notes), named after the
+tune file. Each tone becomes its nearest note (A4 = 440 Hz); each slot's time,
+with the break before the next, becomes one of RTTTL's note values (1 to 1/32,
+dotted or not), a long rest several pauses. The tempo is chosen from 25 to 900
+beats a minute to keep every onset closest to its place, and the values so that
+the errors do not add up. The largest timing error (ms) and the largest pitch
+error (cents) are reported on stderr. A tune without a tone gives none (code 1).
+
+  -o, --output OUT   write the ringtone to OUT instead of standard output
+  --bpm N            this tempo (1 to 900), not the best one
+)";
+
+enum class Command { Info, Wav, Midi, Png, Beep, Rtttl };
 
 struct CommandSpec {
     Command command;
     const char* help;
     bool takesOutput;
+    bool needsOutput = true;  // when it takes one; otherwise it writes to standard output
 };
 
 const std::map<std::string, CommandSpec>& Commands() {
     static const std::map<std::string, CommandSpec> commands = {
-        {"info", {Command::Info, InfoHelp, false}},
-        {"wav", {Command::Wav, WavHelp, true}},
-        {"midi", {Command::Midi, MidiHelp, true}},
-        {"png", {Command::Png, PngHelp, true}},
+        {"info", {Command::Info, InfoHelp, false}},       {"wav", {Command::Wav, WavHelp, true}},
+        {"midi", {Command::Midi, MidiHelp, true}},        {"png", {Command::Png, PngHelp, true}},
+        {"beep", {Command::Beep, BeepHelp, true, false}}, {"rtttl", {Command::Rtttl, RtttlHelp, true, false}},
     };
     return commands;
 }
@@ -122,6 +164,7 @@ struct Request {
     std::optional<std::string> output;
     bool json = false;
     bool showProgress = false;
+    std::optional<int> beats;
 };
 
 class Reporter {
@@ -135,11 +178,11 @@ public:
         return ExitUsage;
     }
     int File(const std::string& file, const std::string& reason, int code) {
-        err_ << Program << ": " << file << ": " << reason << "\n";
+        err_ << Program << ": " << QuoteName(file) << ": " << reason << "\n";
         return code;
     }
     void Warn(const std::string& file, const std::string& warning) {
-        err_ << Program << ": " << file << ": " << warning << "\n";
+        err_ << Program << ": " << QuoteName(file) << ": " << warning << "\n";
     }
 
 private:
@@ -151,34 +194,56 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && ascii::Lower(text.substr(text.size() - end.size())) == end;
 }
 
-// An empty message when the arguments make a request.
-std::string Parse(const std::vector<std::string>& args, Request& request) {
-    bool options = true;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (options && arg == "--") {
-            options = false;
-        } else if (options && (arg == "-q" || arg == "--quiet")) {
-            request.showProgress = false;
-        } else if (options && arg == "--json" && request.spec.command == Command::Info) {
-            request.json = true;
-        } else if (options && request.spec.takesOutput && (arg == "-o" || arg == "--output")) {
-            if (i + 1 == args.size()) return arg + " needs a file name";
+enum OptionId { OutputOption, QuietOption, JsonOption, BeatsOption };
+
+// The options `request`'s command takes.
+std::vector<options::OptionSpec> OptionsOf(const CommandSpec& spec) {
+    std::vector<options::OptionSpec> specs = {{QuietOption, 'q', "quiet", false}};
+    if (spec.takesOutput) specs.push_back({OutputOption, 'o', "output", true});
+    if (spec.command == Command::Info) specs.push_back({JsonOption, 0, "json", false});
+    if (spec.command == Command::Rtttl) specs.push_back({BeatsOption, 0, "bpm", true});
+    return specs;
+}
+
+std::string BeatsProblem() { return "--bpm takes a tempo from 1 to " + std::to_string(RtttlMostBeats); }
+
+// One option found; an empty message when it is good.
+std::string TakeOption(const options::FoundOption& option, Request& request) {
+    long beats = 0;
+    switch (option.id) {
+        case QuietOption: request.showProgress = false; break;
+        case JsonOption: request.json = true; break;
+        case BeatsOption:
+            if (!importer::ReadWhole(option.value, beats) || beats < 1 || beats > RtttlMostBeats) return BeatsProblem();
+            request.beats = static_cast<int>(beats);
+            break;
+        default:
             if (request.output) return "more than one output file";
-            request.output = args[++i];
-        } else if (options && request.spec.takesOutput && arg.rfind("--output=", 0) == 0) {
-            if (request.output) return "more than one output file";
-            request.output = arg.substr(9);
-        } else if (options && arg.size() > 1 && arg[0] == '-') {
-            return "unknown option " + arg + " for " + request.name;
-        } else if (request.tune) {
-            return "more than one tune file";
-        } else {
-            request.tune = arg;
-        }
+            request.output = option.value;
     }
-    if (!request.tune) return "no tune file given";
-    if (request.spec.takesOutput && (!request.output || request.output->empty()))
+    return {};
+}
+
+std::string TroubleMessage(const options::CommandLine& line, const Request& request) {
+    if (line.trouble == options::Trouble::Unknown)
+        return "unknown option " + QuoteName(line.word) + " for " + request.name;
+    if (line.word.rfind("--b", 0) == 0) return BeatsProblem();
+    return QuoteName(line.word) + " needs a file name";
+}
+
+// An empty message when the arguments (after the command) make a request.
+std::string Parse(const std::vector<std::string>& args, Request& request) {
+    const options::CommandLine line = options::ReadCommandLine(args, OptionsOf(request.spec));
+    if (line.trouble != options::Trouble::None) return TroubleMessage(line, request);
+    for (const options::FoundOption& option : line.found) {
+        const std::string wrong = TakeOption(option, request);
+        if (!wrong.empty()) return wrong;
+    }
+    if (line.operands.size() > 1) return "more than one tune file";
+    if (line.operands.empty()) return "no tune file given";
+    request.tune = line.operands[0];
+    if (request.spec.takesOutput && (request.spec.needsOutput || request.output) &&
+        (!request.output || request.output->empty()))
         return "no output file given (-o OUT)";
     if (request.spec.command == Command::Wav && !EndsWith(*request.output, ".wav") &&
         !EndsWith(*request.output, ".flac"))
@@ -202,6 +267,41 @@ int ExportMidi(Reporter& report, const Request& request, const TuneInput& input)
     return ExitDone;
 }
 
+// Text to the output file when there is one, else to standard output.
+int WriteText(Reporter& report, const Request& request, const std::string& text) {
+    if (!request.output) {
+        report.Out() << text;
+        return ExitDone;
+    }
+    std::string problem;
+    if (!WriteWhole(*request.output, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), problem))
+        return report.File(*request.output, problem, ExitCannotWrite);
+    return ExitDone;
+}
+
+int ExportBeep(Reporter& report, const Request& request, const TuneInput& input) {
+    const std::string line = BeepLine(PlaybackSchedule(input.tune));
+    if (line.empty())
+        return report.File(*request.tune, "no tone to play: a beep command line cannot be silent", ExitFailed);
+    return WriteText(report, request, line);
+}
+
+int ExportRtttl(Reporter& report, const Request& request, const TuneInput& input) {
+    const RtttlTune rtttl =
+        EncodeRtttl(PlaybackSchedule(input.tune), std::filesystem::path(*request.tune).stem().string(), request.beats);
+    if (rtttl.text.empty())
+        return report.File(*request.tune, "no tone to play: a ringtone cannot be silent", ExitFailed);
+    const int code = WriteText(report, request, rtttl.text);
+    if (code == ExitDone) {
+        char figures[160];
+        std::snprintf(figures, sizeof figures,
+                      "RTTTL at b=%d: largest timing error %.0f ms, largest pitch error %.0f cents", rtttl.beats,
+                      rtttl.worstTimingMillis, rtttl.worstCents);
+        report.Warn(*request.tune, figures);
+    }
+    return code;
+}
+
 int ExportAudio(Reporter& report, const Request& request, const TuneInput& input) {
     const AudioFormat format = EndsWith(*request.output, ".flac") ? AudioFormat::Flac : AudioFormat::Wav;
     // Said before the tune is played, which for such a tune takes a while. The output
@@ -211,7 +311,7 @@ int ExportAudio(Reporter& report, const Request& request, const TuneInput& input
     // Playing the tune on the headless machine takes about a fifth of the time that
     // rendering and writing it do.
     constexpr double PlayingShare = 0.2;
-    Progress progress(report.Err(), request.showProgress, std::string(Program) + ": " + *request.output);
+    Progress progress(report.Err(), request.showProgress, std::string(Program) + ": " + QuoteName(*request.output));
     const auto fail = [&](const std::string& file, const std::string& problem, int code) {
         progress.Clear();
         return report.File(file, problem, code);
@@ -228,27 +328,11 @@ int ExportAudio(Reporter& report, const Request& request, const TuneInput& input
     return ExitDone;
 }
 
-// A private file for the picture, read back whole so that the output appears at once.
 int ExportPicture(Reporter& report, const Request& request, const TuneInput& input) {
-    std::error_code noTempDirectory;
-    std::filesystem::path directory = std::filesystem::temp_directory_path(noTempDirectory);
-    if (noTempDirectory) directory = "/tmp";
-    std::string temp = (directory / "tonquill-export-XXXXXX.png").string();
-    const int fd = mkstemps(temp.data(), 4);
-    if (fd < 0) return report.File(temp, "cannot make a file for the picture", ExitFailed);
-    close(fd);
-    RemoveOnSignal(temp);
-    std::string problem;
     std::vector<uint8_t> bytes;
-    const bool captured = CaptureScreen(*request.tune, input.tune, temp, problem);
-    if (captured) {
-        std::ifstream picture(temp, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(picture), std::istreambuf_iterator<char>());
-    }
-    unlink(temp.c_str());
-    ForgetOnSignal();
-    if (!captured) return report.File(*request.tune, problem, ExitFailed);
-    if (bytes.empty()) return report.File(temp, "the picture could not be read back", ExitFailed);
+    std::string problem;
+    if (!CaptureScreen(*request.tune, input.tune, bytes, problem))
+        return report.File(*request.tune, problem, ExitFailed);
     if (!WriteWhole(*request.output, bytes, problem)) return report.File(*request.output, problem, ExitCannotWrite);
     return ExitDone;
 }
@@ -257,12 +341,12 @@ int Export(Reporter& report, const Request& request) {
     const std::string& tune = *request.tune;
     const bool runsRecorder = request.spec.command == Command::Wav || request.spec.command == Command::Png;
     if (runsRecorder && tune.size() > MaxRecorderArgument())
-        return report.Usage(tune.substr(0, 40) + "...: the recorder takes file names of at most " +
+        return report.Usage(QuoteName(tune.substr(0, 40)) + "...: the recorder takes file names of at most " +
                                 std::to_string(MaxRecorderArgument()) + " characters",
                             request.name);
     if (request.output) {
         if (SameFile(tune, *request.output))
-            return report.Usage(*request.output + ": that is the tune file itself", request.name);
+            return report.Usage(QuoteName(*request.output) + ": that is the tune file itself", request.name);
         const std::string obstacle = OutputObstacle(*request.output);
         if (!obstacle.empty()) return report.File(*request.output, obstacle, ExitCannotWrite);
     }
@@ -281,6 +365,8 @@ int Export(Reporter& report, const Request& request) {
         case Command::Wav: return ExportAudio(report, request, input);
         case Command::Midi: return ExportMidi(report, request, input);
         case Command::Png: return ExportPicture(report, request, input);
+        case Command::Beep: return ExportBeep(report, request, input);
+        case Command::Rtttl: return ExportRtttl(report, request, input);
     }
     return ExitFailed;
 }
@@ -294,16 +380,16 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (first == "-h" || first == "--help" || first == "help") {
         if (args.size() > 2) return report.Usage("help takes one command at most", "");
         if (args.size() == 1) {
-            out << ToolHelp;
+            out << ToolHelp << ExitCodeText(ExportExitCodes());
             return ExitDone;
         }
         const auto found = Commands().find(args[1]);
-        if (found == Commands().end()) return report.Usage("no command called " + args[1], "");
+        if (found == Commands().end()) return report.Usage("no command called " + QuoteName(args[1]), "");
         out << found->second.help;
         return ExitDone;
     }
     const auto found = Commands().find(first);
-    if (found == Commands().end()) return report.Usage("no command called " + first, "");
+    if (found == Commands().end()) return report.Usage("no command called " + QuoteName(first), "");
 
     // Asking for help wins over whatever else the command line holds.
     const auto end = std::find(args.begin(), args.end(), "--");
@@ -311,8 +397,8 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << found->second.help;
         return ExitDone;
     }
-    Request request{first, found->second, {}, {}, false, errIsTerminal};
-    const std::string wrong = Parse(args, request);
+    Request request{first, found->second, {}, {}, false, errIsTerminal, {}};
+    const std::string wrong = Parse({args.begin() + 1, args.end()}, request);
     if (!wrong.empty()) return report.Usage(wrong, first);
     return Export(report, request);
 }

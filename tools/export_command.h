@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/exit_codes.h"
+
 namespace exporter {
 
 constexpr int ExitDone = 0;
@@ -13,6 +15,9 @@ constexpr int ExitUsage = 2;        // bad command line
 constexpr int ExitUnreadable = 3;   // the tune file cannot be read
 constexpr int ExitNotATune = 4;     // the file does not carry the signature
 constexpr int ExitCannotWrite = 5;  // the output file cannot be written
+
+// The exit codes above and the signal's, for the usage text and the documents.
+const std::vector<ExitCodeRow>& ExportExitCodes();
 
 // Runs one command; `args` are the arguments after the program name. Results go to
 // `out`, complaints (one line each) to `err`, and when `errIsTerminal` a progress line

@@ -36,8 +36,12 @@ void StopCleanlyOnSignals() {
     action.sa_handler = Stop;
     sigemptyset(&action.sa_mask);
     // One signal's clean-up is not cut short by another.
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    for (int signal : StopSignals) sigaddset(&action.sa_mask, signal);
+    for (int signal : StopSignals) {
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 void RemoveOnSignal(const std::string& path) {

@@ -11,10 +11,10 @@ NearestNote NearestNoteFor(double hz) {
 }
 
 std::string NoteName(int midi) {
-    static const char* const Names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    constexpr const char* NoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     // Floor division, so that notes below MIDI 0 still name the octave under C-1.
     const int octave = (midi >= 0 ? midi / 12 : (midi - 11) / 12) - 1;
-    return Names[midi - (octave + 1) * 12] + std::to_string(octave);
+    return NoteNames[midi - (octave + 1) * 12] + std::to_string(octave);
 }
 
 }  // namespace exporter

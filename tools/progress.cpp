@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "tools/interrupt.h"
@@ -32,9 +33,12 @@ void Progress::Report(double done) {
     if (now - start_ < QuietStart || (drawing_ && now - drawn_ < RedrawEvery)) return;
     const int percent = static_cast<int>(std::floor(std::clamp(done, 0.0, 1.0) * 100.0));
     if (drawing_ && percent == percent_) return;
-    err_ << ClearLine << label_ << ": " << percent << "%" << std::flush;
-    drawing_ = true;
+    // Marked before it is drawn: a signal that comes while the line is written, or just
+    // after, takes it away. A mark with no line yet only clears an empty line. The line
+    // goes out in one piece, so that a stop never leaves a part of it either.
     SetProgressLineShown(true);
+    drawing_ = true;
+    err_ << std::string(ClearLine) + label_ + ": " + std::to_string(percent) + "%" << std::flush;
     drawn_ = now;
     percent_ = percent;
 }

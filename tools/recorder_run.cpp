@@ -129,17 +129,17 @@ bool CapturePlayback(const std::string& path, const TuneImage& tune, PlaybackLog
     return true;
 }
 
-bool CaptureScreen(const std::string& path, const TuneImage& tune, const std::string& pngPath, std::string& problem) {
+bool CaptureScreen(const std::string& path, const TuneImage& tune, std::vector<uint8_t>& png, std::string& problem) {
     StartMachine(KeysAt + RunSlack);
     bool loaded = false;
     bool written = false;
     CheckLoadAt(KeysAt, tune, loaded);
-    headless::CallAt(KeysAt, [&pngPath, &written] { written = headless::WritePng(pngPath); });
+    headless::CallAt(KeysAt, [&png, &written] { written = headless::EncodePng(png); });
     headless::KeysAt(KeysAt, Escape);
     const int code = Run(path);
     if (!RunEndedWell(code, loaded, problem)) return false;
     if (!written) {
-        problem = "the picture could not be written";
+        problem = "the picture could not be made";
         return false;
     }
     return true;

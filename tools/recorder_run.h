@@ -30,8 +30,8 @@ struct PlaybackLog {
 bool CapturePlayback(const std::string& path, const TuneImage& tune, PlaybackLog& log, std::string& problem,
                      const std::function<void(double)>& played = {});
 
-// Starts the recorder and writes its screen to `pngPath` once start-up is over.
-bool CaptureScreen(const std::string& path, const TuneImage& tune, const std::string& pngPath, std::string& problem);
+// Starts the recorder and gives its screen once start-up is over, as a PNG file's bytes.
+bool CaptureScreen(const std::string& path, const TuneImage& tune, std::vector<uint8_t>& png, std::string& problem);
 
 // The longest argument the recorder takes whole.
 std::size_t MaxRecorderArgument();

@@ -14,7 +14,7 @@ namespace exporter {
 struct ScheduledTone {
     int slot;
     int64_t startCentis;  // from the start of playback
-    int64_t centis;       // the slot's Delay; 0 sounds for no time at all
+    int64_t centis;       // the slot's Delay; 0 sounds only the speaker's tick
     uint16_t hz;          // 0: a rest
 };
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/utf8.h"
+#include "platform/input/utf8.h"
 #include "tools/pitch.h"
 #include "tools/schedule.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/graph.h"
 #include "platform/services.h"
+#include "screen/layout.h"
 #include "screen/primitives.h"
 #include "tune/clock.h"
 #include "tune/note_table.h"
@@ -9,9 +10,6 @@
 
 namespace {
 
-constexpr int16_t KeyTop = 180;
-constexpr int16_t KeyWidth = 25;
-constexpr int16_t KeyHeight = 100;
 // The longest rest a Delay can hold; a longer gap is kept at this, not cut short.
 constexpr int32_t LongestDelay = 0xFFFF;
 

@@ -1,5 +1,6 @@
 #include "tune/note_table.h"
 
+#include "screen/layout.h"
 #include "shell/shell_state.h"
 #include "tune/note_entry.h"
 #include "tune/transport.h"
@@ -13,7 +14,6 @@ bool BlinkPhase;
 
 namespace {
 
-constexpr int16_t PianoKeys = 15;
 // Each key's pitch as an offset from BaseFrequency, left to right.
 constexpr int16_t KeyOffsets[PianoKeys] = {-21, -18, -8, 0, 17, 35, 45, 66, 90, 116, 132, 164, 200, 219, 262};
 
@@ -23,8 +23,6 @@ uint16_t KeyFrequency(int16_t key) {
     if (key < 1 || key > PianoKeys) return 0;
     return static_cast<uint16_t>(BaseFrequency + KeyOffsets[key - 1]);
 }
-
-int16_t KeyOutlineX(int16_t key) { return static_cast<int16_t>(110 + 26 * (key - 1)); }
 
 void ClearTune() {
     for (NoteEvent& slot : Notes) slot = NoteEvent{0, 0};

@@ -22,8 +22,6 @@ extern bool BlinkPhase;
 
 // Frequency of piano key 1..15; 0 for every other key number.
 uint16_t KeyFrequency(int16_t key);
-// Left edge of the outline of piano key `key`.
-int16_t KeyOutlineX(int16_t key);
 
 void ClearTune();
 

@@ -2,10 +2,10 @@
 
 #include "platform/graph.h"
 #include "platform/services.h"
-#include "screen/icons.h"
-#include "screen/main_screen.h"
+#include "screen/layout.h"
 #include "screen/message_box.h"
 #include "screen/primitives.h"
+#include "screen/transport_buttons.h"
 #include "tune/clock.h"
 #include "tune/note_table.h"
 
@@ -20,18 +20,18 @@ void Flash() {
 }
 
 void Stop() {
-    DrawStopIcon(120, 439, true);
-    DrawLabel(135, 435, graph::LightGreen, "Stop");
+    DrawStopButton(true);
+    DrawStopCaption(graph::LightGreen);
     Flash();
-    DrawLabel(135, 435, graph::Green, "Stop");
-    DrawStopIcon(120, 439, false);
+    DrawStopCaption(graph::Green);
+    DrawStopButton(false);
     Recording = false;
     services::SpeakerOff();
 }
 
 // Each slot: a short break, then the slot's tone held for the slot's own Delay.
 void Play() {
-    DrawLabel(55, 435, graph::LightGreen, "Play");
+    DrawPlayCaption(graph::LightGreen);
     for (int16_t i = 0;; ++i) {
         services::SpeakerOff();
         WaitCentis(PlayGapCentis);
@@ -42,7 +42,7 @@ void Play() {
         WaitCentis(Notes[i].Delay);
         BlinkPhase = !BlinkPhase;
         services::MouseHide();
-        DrawPlayIcon(40, 438, BlinkPhase);
+        DrawPlayButton(BlinkPhase);
         graph::SetColor(graph::LightBlue);
         if (i > 2) DrawProgress(static_cast<int16_t>(i / 3));
         services::MouseShow();
@@ -53,21 +53,23 @@ void Play() {
     if (NoteCount > 2) DrawExtent();
     graph::SetColor(graph::Black);
     Transport(StopMode);
+    // A tune file dropped while the tune played is not loaded afterwards.
+    services::TakeTuneRequest();
 }
 
 void Record() {
     services::SpeakerOff();
-    DrawLabel(280, 435, graph::LightGreen, "Recording");
+    DrawRecordCaption(graph::LightGreen);
     Recording = true;
     LastEventTime = NowCentis();
 }
 
 void Clear() {
-    DrawClearIcon(192, 439, true);
-    DrawLabel(205, 435, graph::LightGreen, "Clear");
+    DrawClearButton(true);
+    DrawClearCaption(graph::LightGreen);
     Flash();
-    DrawClearIcon(192, 439, false);
-    DrawLabel(205, 435, graph::Green, "Clear");
+    DrawClearButton(false);
+    DrawClearCaption(graph::Green);
     ClearTune();
 }
 
@@ -93,11 +95,13 @@ void Transport(TransportMode mode) {
 
 void DrawProgress(int16_t n) {
     if (n == 0) {
-        DrawPanel(400, 443, 202, 8, graph::LightGrey, 0);
+        DrawPanel(FillBarX, FillBarY, FillBarWidth, FillBarHeight, graph::LightGrey, 0);
         return;
     }
-    graph::Line(400 + n, 444, 400 + n, 449);
-    graph::Line(401 + n, 444, 401 + n, 449);
+    graph::Line(FillBarX + n, FillRowsTop, FillBarX + n, FillRowsBottom);
+    graph::Line(FillBarX + 1 + n, FillRowsTop, FillBarX + 1 + n, FillRowsBottom);
 }
 
-void DrawExtent() { DrawPanel(401, 444, static_cast<int16_t>(NoteCount / 3), 5, 1, 0); }
+void DrawExtent() {
+    DrawPanel(FillBarX + 1, FillRowsTop, static_cast<int16_t>(NoteCount / 3), FillRowsBottom - FillRowsTop, 1, 0);
+}

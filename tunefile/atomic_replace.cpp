@@ -1,5 +1,6 @@
 #include "tunefile/atomic_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "tunefile/file_access.h"
@@ -49,6 +51,78 @@ std::string TempName(const std::string& target, int attempt) {
     return DirectoryOf(target) + ".tonquill-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
 }
 
+// As std::to_string writes it: digits only, no sign, no leading zero.
+template <typename Number>
+bool ReadDecimal(std::string_view text, Number& value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9' || (text.size() > 1 && text[0] == '0')) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// The process id in a name that TempName makes, or 0 for any other name.
+pid_t TempNameOwner(std::string_view leaf) {
+    constexpr std::string_view Prefix = ".tonquill-";
+    if (!leaf.starts_with(Prefix)) return 0;
+    leaf.remove_prefix(Prefix.size());
+    const std::size_t dash = leaf.find('-');
+    if (dash == std::string_view::npos) return 0;
+    pid_t owner = 0;
+    int attempt = 0;
+    if (!ReadDecimal(leaf.substr(0, dash), owner) || owner <= 0 || !ReadDecimal(leaf.substr(dash + 1), attempt) ||
+        attempt >= NameAttempts)
+        return 0;
+    return owner;
+}
+
+// Held on a new file while it is written: a process that finds the file tells from the
+// lock that it is in use, where the process id in its name says nothing (a process on
+// another machine sharing the directory, or in another PID namespace). Best effort.
+void LockWhileWritten(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+// Removes `leaf` if it is the new file of a replacement that will never finish: a regular
+// file of this user (not a link, nor anything only named like one), whose process has
+// ended and that no one holds locked. Never this process's own.
+void RemoveIfLeftover(int directory, const char* leaf, pid_t owner) {
+    struct stat named;
+    if (owner == getpid() || fstatat(directory, leaf, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != geteuid())
+        return;
+    // EPERM: the process lives, under another user.
+    if (kill(owner, 0) == 0 || errno != ESRCH) return;
+    const int fd = openat(directory, leaf, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened;
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+        fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        unlinkat(directory, leaf, 0);
+    close(fd);
+}
+
+// What killed replacements left in the target's directory: a kill where there are no
+// unnamed files, or one that fell between naming an unnamed file and renaming it.
+void RemoveLeftovers(const std::string& target) {
+    const int directory = open(DirectoryOrDot(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return;
+    DIR* listing = fdopendir(directory);
+    if (listing == nullptr) {
+        close(directory);
+        return;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        const pid_t owner = TempNameOwner(entry->d_name);
+        if (owner > 0) RemoveIfLeftover(directory, entry->d_name, owner);
+    }
+    closedir(listing);
+}
+
 // Unnamed files are named through /proc, which a container may lack.
 bool CanNameUnnamedFiles() { return access("/proc/self/fd", X_OK) == 0; }
 
@@ -62,7 +136,10 @@ int CreateNamed(Replacement& r) {
             return -1;
         }
         const int fd = open(r.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            LockWhileWritten(fd);
+            return fd;
+        }
         const int error = errno;
         FreeSlot(r.slot);
         r.slot = -1;
@@ -181,6 +258,7 @@ bool BeginReplacement(const std::string& name, Replacement& r, ReplacementKind k
         return false;
     }
     if (exists && faccessat(AT_FDCWD, r.target.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    RemoveLeftovers(r.target);
 
     // Past a file-size limit a write then fails with EFBIG instead of ending the program.
     struct sigaction ignore {};
@@ -192,6 +270,10 @@ bool BeginReplacement(const std::string& name, Replacement& r, ReplacementKind k
     if (kind == ReplacementKind::Unnamed && CanNameUnnamedFiles()) {
         r.fd = open(DirectoryOrDot(r.target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (r.fd >= 0) r.kind = ReplacementKind::Unnamed;
+        // The child that names it and renames it (LinkIntoPlace) may outlive a killed
+        // program by a moment; its copy of the descriptor keeps the lock, so the name it
+        // has meanwhile is not taken for a leftover.
+        if (r.fd >= 0) LockWhileWritten(r.fd);
     }
     if (r.fd < 0) r.fd = CreateNamed(r);
     if (r.fd < 0) {
@@ -227,6 +309,8 @@ bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, Replac
     AbandonReplacement(r);
     return false;
 }
+
+bool IsReplacementTempName(std::string_view leaf) { return TempNameOwner(leaf) > 0; }
 
 void RemoveUnfinishedReplacements() {
     for (int i = 0; i < Slots; ++i)

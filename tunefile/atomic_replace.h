@@ -5,7 +5,9 @@
 // file system has them (Linux, O_TMPFILE) that file has no name while it is written, so a
 // crash, a kill or a power cut leaves nothing behind; it is named and renamed over the
 // target in one step that a kill of this program cannot cut in two. Elsewhere it is a
-// hidden ".tonquill-PID-N" beside the target, removed when the replacement fails.
+// hidden ".tonquill-PID-N" beside the target, removed when the replacement fails; a kill
+// leaves it, and the next replacement in that directory removes it (see
+// BeginReplacement).
 #pragma once
 
 #include <signal.h>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 enum class ReplacementKind { Unnamed, Named };
 
@@ -29,6 +32,8 @@ struct Replacement {
 
 // Starts replacing `name`: only a regular file that this user may write, or a missing
 // one, is replaced. The new file takes the old one's owner and permissions where it can.
+// First the new files that earlier replacements left in the target's directory go: those
+// of this user whose process has ended and that no one holds locked.
 // False, with errno set and nothing on disk changed, when it cannot start. A file system
 // without unnamed files gets a named one; `kind` Named asks for that in any case.
 bool BeginReplacement(const std::string& name, Replacement& r, ReplacementKind kind = ReplacementKind::Unnamed);
@@ -43,6 +48,10 @@ void AbandonReplacement(Replacement& r);
 // `bytes` in the place of `name` by the steps above.
 bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes,
                  ReplacementKind kind = ReplacementKind::Unnamed);
+
+// Whether `leaf` is the name a replacement gives its new file: ".tonquill-PID-N", PID and
+// N in decimal as they are written.
+bool IsReplacementTempName(std::string_view leaf);
 
 // For a signal handler ending the program: removes the name of every new file that has
 // one and is not in place yet. Safe to call from a handler.

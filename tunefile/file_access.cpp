@@ -31,11 +31,20 @@ std::string DirectoryOf(const std::string& path) {
 long ReadFileStart(const std::string& name, std::span<uint8_t> buffer) {
     struct stat st;
     // Looked at before opening as well as after: opening a device can act on it.
-    if (!NamesAFile(name) || stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if (!NamesAFile(name)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (stat(name.c_str(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = 0;
+        return -1;
+    }
     // Non-blocking, so that a name turned into a FIFO meanwhile does not wait for a writer.
     const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     bool readable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!readable) errno = 0;
     std::size_t got = 0;
     while (readable && got < buffer.size()) {
         const ssize_t n = read(fd, buffer.data() + got, buffer.size() - got);

@@ -9,7 +9,8 @@
 
 // Reads the start of the regular file `name` into `buffer`, at most its size; the number
 // of bytes read, or -1 when the name is no regular file that can be opened and read.
-// Only read access is asked for, and nothing waits on a FIFO or a device.
+// Only read access is asked for, and nothing waits on a FIFO or a device. After -1, errno
+// holds the system's reason, or 0 when the name is no regular file.
 long ReadFileStart(const std::string& name, std::span<uint8_t> buffer);
 
 // The file that writing `name` replaces: through a symbolic link the file linked to, so

@@ -1,7 +1,9 @@
 #include "tunefile/tune_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/services.h"
 #include "screen/main_screen.h"
@@ -43,4 +45,14 @@ void LoadTune(const std::string& name) {
     DrawProgress(0);
     if (NoteCount > 2) DrawExtent();
     services::MouseShow();
+}
+
+std::string TuneFileProblem(const std::string& name) {
+    uint8_t bytes[MaxTuneFileBytes];
+    errno = 0;
+    const long size = ReadFileStart(name, bytes);
+    if (size < 0) return errno != 0 ? std::strerror(errno) : "not a regular file";
+    TuneImage tune;
+    if (DecodeTune({bytes, static_cast<std::size_t>(size)}, HeaderBuffer, tune)) return {};
+    return size == 0 ? "an empty file, not a tune" : "not a tune file (it does not start with Zel_v2)";
 }

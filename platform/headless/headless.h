@@ -25,6 +25,13 @@ struct SpeakerEvent {
     uint16_t divisor;
 };
 
+// What the machine did, in order: key bytes reaching the key buffer, a present of a
+// changed screen, a speaker call.
+struct MachineEvent {
+    int64_t micros;
+    enum Kind { KeysQueued, Present, Speaker } kind;
+};
+
 struct CursorEvent {
     int64_t micros;
     bool show;
@@ -53,6 +60,8 @@ void QueueConsoleLine(const std::string& line);
 void KeysAt(int64_t micros, const std::string& bytes);
 void MouseAt(int64_t micros, uint16_t buttons, uint16_t x, uint16_t y);
 void CloseWindowAt(int64_t micros);
+// A file dropped on the window: the path as the desktop hands it over.
+void DropFileAt(int64_t micros, const std::string& path);
 void CallAt(int64_t micros, std::function<void()> action);
 // A left click: press at `micros`, release `holdMicros` later, at the same place.
 void ClickAt(int64_t micros, uint16_t x, uint16_t y, int64_t holdMicros = Centis(5));
@@ -65,12 +74,15 @@ bool DisplayOpen();
 bool HeldKeysRepeat();
 const std::vector<SpeakerEvent>& SpeakerLog();
 const std::vector<CursorEvent>& CursorLog();
+const std::vector<MachineEvent>& MachineLog();
 std::string ConsoleOutput();
 std::string BackendReport();  // what the backend itself told the user
 std::size_t ConsoleLinesLeft();
 
 uint8_t Pixel(int x, int y);
 bool WritePng(const std::string& path);
+// The screen as the bytes of a PNG file, the same bytes WritePng writes.
+bool EncodePng(std::vector<uint8_t>& bytes);
 // Any picture of palette indices, rows of `width`, each pixel a scale x scale block.
 bool WritePalettePng(const std::string& path, int width, int height, const uint8_t* pixels, int scale);
 

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/backend.h"
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
+#include "platform/graphics/screen_changes.h"
 #include "platform/headless/headless.h"
-#include "platform/key_buffer.h"
+#include "platform/input/key_buffer.h"
+#include "platform/input/tune_request.h"
+#include "platform/machine/backend.h"
 #include "platform/program_exit.h"
 
 namespace headless {
@@ -13,8 +15,8 @@ namespace {
 
 struct ScriptEvent {
     int64_t micros;
-    enum Kind { Keys, Mouse, Close, Call } kind;
-    std::string bytes;
+    enum Kind { Keys, Mouse, Close, Drop, Call } kind;
+    std::string text;  // key bytes, or a dropped file's path
     uint16_t buttons = 0, x = 0, y = 0;
     std::function<void()> action;
 };
@@ -42,6 +44,8 @@ struct Run {
     std::vector<CursorEvent> cursor;
     std::string console;
     std::string report;
+    std::vector<MachineEvent> machine;
+    uint64_t presentedChanges = 0;  // the screen's change count at the last present
 };
 
 Options options;
@@ -92,6 +96,10 @@ void ClickAt(int64_t micros, uint16_t x, uint16_t y, int64_t holdMicros) {
 
 void CloseWindowAt(int64_t micros) { AddEvent(ScriptEvent{micros, ScriptEvent::Close, {}, 0, 0, 0, {}}); }
 
+void DropFileAt(int64_t micros, const std::string& path) {
+    AddEvent(ScriptEvent{micros, ScriptEvent::Drop, path, 0, 0, 0, {}});
+}
+
 void CallAt(int64_t micros, std::function<void()> action) {
     AddEvent(ScriptEvent{micros, ScriptEvent::Call, {}, 0, 0, 0, std::move(action)});
 }
@@ -102,6 +110,7 @@ bool DisplayOpen() { return run.displayOpen; }
 bool HeldKeysRepeat() { return run.keysRepeat; }
 const std::vector<SpeakerEvent>& SpeakerLog() { return run.speaker; }
 const std::vector<CursorEvent>& CursorLog() { return run.cursor; }
+const std::vector<MachineEvent>& MachineLog() { return run.machine; }
 std::string ConsoleOutput() { return run.console; }
 std::string BackendReport() { return run.report; }
 std::size_t ConsoleLinesLeft() { return consoleInput.size(); }
@@ -135,9 +144,7 @@ void CloseDisplay() { run.displayOpen = false; }
 bool AcceptsDriverRegistration() { return !options.refuseDriver; }
 bool AcceptsFontRegistration() { return !options.refuseFont; }
 
-void Poll() { Pump(); }
-
-void Pump() {
+void ReadEvents() {
     if (run.now > options.timeLimit && !run.timedOut) {
         run.timedOut = true;
         platform::HaltProgram(headless::TimeLimitExitCode);
@@ -147,7 +154,8 @@ void Pump() {
         const headless::ScriptEvent event = script[run.nextEvent++];
         switch (event.kind) {
             case headless::ScriptEvent::Keys:
-                for (char b : event.bytes) keybuffer::Push({static_cast<uint8_t>(b)});
+                for (char b : event.text) keybuffer::Push({static_cast<uint8_t>(b)});
+                run.machine.push_back({run.now, headless::MachineEvent::KeysQueued});
                 break;
             case headless::ScriptEvent::Mouse:
                 run.buttons = event.buttons;
@@ -155,9 +163,18 @@ void Pump() {
                 run.y = event.y;
                 break;
             case headless::ScriptEvent::Close: platform::HaltProgram(0);
+            case headless::ScriptEvent::Drop: platform::OfferTune(event.text); break;
             case headless::ScriptEvent::Call: event.action(); break;
         }
     }
+}
+
+// A present shows what changed on the screen since the one before; the log keeps when.
+void ReadEventsAndPresent() {
+    ReadEvents();
+    if (framebuffer::ChangeCount() == run.presentedChanges) return;
+    run.presentedChanges = framebuffer::ChangeCount();
+    run.machine.push_back({run.now, headless::MachineEvent::Present});
 }
 
 // Virtual time moves by the set quantum, whatever the caller would accept, so tests
@@ -177,8 +194,14 @@ int64_t MonotonicMicros() {
 
 int64_t StartTimeOfDayMicros() { return options.startTimeOfDay; }
 
-void SpeakerTone(uint16_t hz, uint16_t divisor) { run.speaker.push_back({run.now, hz, divisor}); }
-void SpeakerSilent() { run.speaker.push_back({run.now, 0, 0}); }
+void SpeakerTone(uint16_t hz, uint16_t divisor) {
+    run.speaker.push_back({run.now, hz, divisor});
+    run.machine.push_back({run.now, headless::MachineEvent::Speaker});
+}
+void SpeakerSilent() {
+    run.speaker.push_back({run.now, 0, 0});
+    run.machine.push_back({run.now, headless::MachineEvent::Speaker});
+}
 
 void MouseState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
     buttons = run.buttons;
@@ -191,6 +214,8 @@ void CursorRequest(bool show, bool visible) { run.cursor.push_back({run.now, sho
 void RepeatHeldKeys(bool on) { run.keysRepeat = on; }
 
 void ConsoleWrite(const std::string& text) { run.console += text; }
+
+void ReportProblem(const std::string& line) { run.report += line + "\n"; }
 
 std::string ConsoleReadLine() {
     if (headless::consoleInput.empty()) return {};

@@ -9,6 +9,9 @@ void OpenSpeaker();
 void CloseSpeaker();
 void SpeakerDivisor(uint16_t divisor);
 void SpeakerSilence();
+// A key or a click has come in (monotonic micros): a tone started soon after answers it
+// and sounds as soon as it can; any other is timed by the program and keeps its timing.
+void SpeakerHeardInput(int64_t now);
 
 // After a quiet spell the audio thread is held, so that it does not wake a hundred times
 // a second to render silence; the next change lets it go. The moment (monotonic micros)

@@ -1,8 +1,8 @@
 #include "platform/sdl/key_translate.h"
 
-#include "platform/ascii.h"
-#include "platform/code_page_437.h"
-#include "platform/sdl/scan_codes.h"
+#include "platform/input/ascii.h"
+#include "platform/input/code_page_437.h"
+#include "platform/input/scan_codes.h"
 
 namespace sdl {
 

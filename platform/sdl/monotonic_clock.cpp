@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/backend.h"
+#include "platform/machine/backend.h"
 
 namespace sdl {
 

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 #include "platform/sdl/scale.h"
 
 namespace sdl {
@@ -50,11 +50,24 @@ void ScaleIntoSurface(SDL_Surface* s, const uint32_t* frame, const framebuffer::
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, scratch.data(), w * 4, s->format->format, target, s->pitch);
 }
 
+// The letterbox around the screen, black; the screen itself is about to be drawn over.
+void FillBars(SDL_Surface* s, const Viewport& v) {
+    const int right = v.x + v.w, bottom = v.y + v.h;
+    const SDL_Rect bars[] = {
+        {0, 0, s->w, v.y},
+        {0, bottom, s->w, s->h - bottom},
+        {0, v.y, v.x, v.h},
+        {right, v.y, s->w - right, v.h},
+    };
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(s, &bar, SDL_MapRGB(s->format, 0, 0, 0));
+}
+
 void SurfaceRects(const uint32_t* frame, const framebuffer::RectSet& rects, const Viewport& v, bool whole) {
     SDL_Surface* s = Surface();
     if (s == nullptr) return;
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    if (whole) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    if (whole) FillBars(s, v);
     SDL_Rect sent[framebuffer::RectSet::Capacity];
     int n = 0;
     for (const framebuffer::Rect& r : rects) {

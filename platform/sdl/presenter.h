@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/rect_set.h"
+#include "platform/graphics/rect_set.h"
 #include "platform/sdl/viewport.h"
 
 namespace sdl {

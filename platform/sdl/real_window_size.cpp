@@ -1,28 +1,35 @@
 #include "platform/sdl/real_window_size.h"
 
-#if defined(TONQUILL_X11)
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#endif
+#include "platform/sdl/x11_window.h"
 
 namespace sdl {
 
-bool RealWindowSize(SDL_Window* window, int& w, int& h) {
 #if defined(TONQUILL_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+
+bool RealWindowSize(SDL_Window* window, int& w, int& h) {
+    Display* display = nullptr;
+    Window own = None;
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return false;
+    if (!X11WindowOf(window, display, own) || XGetWindowAttributes(display, own, &attributes) == 0) return false;
     w = attributes.width;
     h = attributes.height;
     return true;
-#else
-    static_cast<void>(window);
-    static_cast<void>(w);
-    static_cast<void>(h);
-    return false;
-#endif
 }
+
+bool RealPointerPosition(SDL_Window* window, int& x, int& y) {
+    Display* display = nullptr;
+    Window own = None, root = None, child = None;
+    int rootX = 0, rootY = 0;
+    unsigned int buttons = 0;
+    return X11WindowOf(window, display, own) &&
+           XQueryPointer(display, own, &root, &child, &rootX, &rootY, &x, &y, &buttons) == True;
+}
+
+#else
+
+bool RealWindowSize(SDL_Window*, int&, int&) { return false; }
+bool RealPointerPosition(SDL_Window*, int&, int&) { return false; }
+
+#endif
 
 }  // namespace sdl

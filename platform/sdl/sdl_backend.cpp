@@ -6,29 +6,36 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/framebuffer.h"
-#include "platform/key_buffer.h"
+#include "platform/graphics/frame.h"
+#include "platform/graphics/framebuffer.h"
+#include "platform/graphics/screen_changes.h"
+#include "platform/input/key_buffer.h"
+#include "platform/input/tune_request.h"
+#include "platform/machine/backend.h"
 #include "platform/program_exit.h"
-#include "platform/screen_changes.h"
 #include "platform/sdl/audio.h"
-#include "platform/sdl/frame.h"
+#include "platform/sdl/input_pacing.h"
 #include "platform/sdl/key_translate.h"
 #include "platform/sdl/monotonic_clock.h"
-#include "platform/sdl/pc_speaker.h"
+#include "platform/sdl/pending_wakeup.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/real_window_size.h"
 #include "platform/sdl/window.h"
+#include "platform/sound/pc_speaker_device.h"
+#include "platform/sound/speaker_output.h"
 
 namespace {
 
 constexpr int64_t PumpIntervalMicros = 1000;
-// The longest a poll that found nothing rests while a changed screen waits to be shown:
-// long enough to spare the processor, short enough that a loop of polls stays lively.
+// With no window to wait on, a poll that found nothing rests this long.
 constexpr int64_t InputIdleMicros = 4000;
 // A press that came and went between two mouse polls counts at the next poll if that poll
 // follows soon, as the main loop's polls do. One that a busy program (text entry, a
 // playback, a flash) did not poll for leaves no trace, as on a polled mouse driver.
 constexpr int64_t QuickClickMicros = 50'000;
+// Far longer than the X server takes to deliver SDL's wakeup, short enough not to hold up
+// the end when the wait sent none.
+constexpr int WakeupMillis = 100;
 
 struct State {
     sdl::KeyTranslator keys;
@@ -44,13 +51,29 @@ struct State {
     bool cursorVisible = false;
     bool redraw = true;                // the window lost its contents or changed size
     int64_t lastPresent = -1'000'000;  // long ago: the first frame shows at once
-    sdl::CursorSpot presentedCursor{false, 0, 0};
-    bool closing = false;         // the window was closed: the program is ending, pump no more
+    presented::CursorSpot presentedCursor{false, 0, 0};
+    bool closing = false;  // the window was closed: the program is ending, pump no more
+    const SpeakerOutput* speaker = nullptr;
     bool speakerPending = false;  // the audio device opens once the first frame shows
+    bool wakeupPending = false;   // the last wait ended on an event: SDL's wakeup may be on its way
 };
 
 State state;
 std::vector<uint32_t> frame(std::size_t{framebuffer::Width} * framebuffer::Height);
+
+// The sound card opens once the first frame shows: connecting to the sound server takes
+// a while, and the window comes first.
+const SpeakerOutput SoundCardOutput{
+    "sound card",
+    [](const std::string&) { return true; },
+    [](const std::string&) { return state.speakerPending = true; },
+    sdl::CloseSpeaker,
+    [](uint16_t, uint16_t divisor) { sdl::SpeakerDivisor(divisor); },
+    sdl::SpeakerSilence,
+};
+
+// TONQUILL_SPEAKER chooses: a device it names, else the sound card.
+const SpeakerOutput SpeakerOutputs[] = {pcspeaker::DeviceOutput, SoundCardOutput};
 
 [[noreturn]] void EndProgram() {
     state.closing = true;
@@ -65,12 +88,30 @@ uint16_t ButtonBit(uint8_t button) {
     return 0;
 }
 
+// Over the letterbox bars the desktop's pointer shows where the pointer is; the arrow
+// shows only over the screen.
+bool PointerOnScreen() {
+    return state.pointerInside && sdl::OnScreen(sdl::WindowGeometry(), state.mouseX, state.mouseY);
+}
+
+void FitPointer() { sdl::ShowDesktopPointer(!PointerOnScreen()); }
+
 void PointerAt(int x, int y) {
     state.mouseX = x;
     state.mouseY = y;
     // While a button is held the window keeps getting the pointer, also outside it.
     const sdl::Geometry& g = sdl::WindowGeometry();
     state.pointerInside = x >= 0 && y >= 0 && x < g.windowW && y < g.windowH;
+    FitPointer();
+}
+
+// A window that moved or changed size under a still pointer gets no motion event.
+void PointerFromDisplay() {
+    int x = 0, y = 0;
+    if (sdl::RealPointerPosition(sdl::Window(), x, y))
+        PointerAt(x, y);
+    else
+        FitPointer();
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& w) {
@@ -79,8 +120,10 @@ void HandleWindowEvent(const SDL_WindowEvent& w) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             sdl::Refit();
+            PointerFromDisplay();
             state.redraw = true;
             break;
+        case SDL_WINDOWEVENT_MOVED: PointerFromDisplay(); break;
         case SDL_WINDOWEVENT_EXPOSED: state.redraw = true; break;
         case SDL_WINDOWEVENT_ENTER: state.pointerInside = true; break;
         case SDL_WINDOWEVENT_LEAVE: state.pointerInside = false; break;
@@ -94,7 +137,7 @@ void PushKeys(const std::vector<uint8_t>& bytes) {
 
 void Handle(const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT || e.type == SDL_MOUSEMOTION ||
-        e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+        e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_DROPFILE)
         state.inputArrived = true;
     switch (e.type) {
         case SDL_QUIT: EndProgram();
@@ -104,6 +147,7 @@ void Handle(const SDL_Event& e) {
             const sdl::KeyPress press = state.keys.KeyDown(e.key);
             if (press.toggleFullScreen) {
                 sdl::ToggleFullScreen();
+                PointerFromDisplay();
                 state.redraw = true;
             } else if (press.count > 0) {
                 keybuffer::Push(press.bytes, press.count);
@@ -125,12 +169,16 @@ void Handle(const SDL_Event& e) {
                 state.buttons &= static_cast<uint16_t>(~ButtonBit(e.button.button));
             }
             break;
+        case SDL_DROPFILE:
+            platform::OfferTune(e.drop.file);
+            SDL_free(e.drop.file);
+            break;
         default: break;
     }
 }
 
-sdl::CursorSpot CursorNow() {
-    if (!state.cursorVisible || !state.pointerInside) return {false, 0, 0};
+presented::CursorSpot CursorNow() {
+    if (!state.cursorVisible || !PointerOnScreen()) return {false, 0, 0};
     const sdl::ScreenPoint p = sdl::WindowToScreen(sdl::WindowGeometry(), state.mouseX, state.mouseY);
     return {true, p.x, p.y};
 }
@@ -143,27 +191,33 @@ bool TakeArrivedInput() {
     return arrived;
 }
 
+// A wait that times out has pumped the window's events just before: none is pending, and
+// the next poll need not ask the X server again.
 void WaitForEvent(int millis) {
-    if (SDL_WaitEventTimeout(nullptr, millis) == 1) state.eventWaiting = true;
+    state.wakeupPending = SDL_WaitEventTimeout(nullptr, millis) == 1;
+    if (state.wakeupPending)
+        state.eventWaiting = true;
+    else
+        state.lastPump = backend::MonotonicMicros();
 }
 
-bool PresentWanted(const sdl::CursorSpot& cursor) {
+bool PresentWanted(const presented::CursorSpot& cursor) {
     return state.redraw || framebuffer::HasChanges() || cursor != state.presentedCursor;
 }
 
 void PresentIfDue(int64_t now) {
-    const sdl::CursorSpot cursor = CursorNow();
+    const presented::CursorSpot cursor = CursorNow();
     if (!PresentWanted(cursor)) return;
     if (now - state.lastPresent < sdl::FrameMicros()) return;
     const sdl::Viewport& viewport = sdl::WindowGeometry().screen;
     if (state.redraw) {
         framebuffer::TakeChanges();
-        sdl::ComposeFrame(framebuffer::Screen(), cursor, frame.data());
+        presented::ComposeFrame(framebuffer::Screen(), cursor, frame.data());
         sdl::PresentWhole(frame.data(), viewport);
         state.lastPresent = now;
     } else {
-        const framebuffer::RectSet changed = sdl::UpdateFrame(framebuffer::Screen(), framebuffer::TakeChanges(),
-                                                              state.presentedCursor, cursor, frame.data());
+        const framebuffer::RectSet changed = presented::UpdateFrame(framebuffer::Screen(), framebuffer::TakeChanges(),
+                                                                    state.presentedCursor, cursor, frame.data());
         // A change undone before it was shown (a blink back at the phase on screen) sends nothing.
         if (!changed.Empty()) {
             sdl::PresentRects(frame.data(), changed, viewport);
@@ -192,15 +246,15 @@ void Start() {
 bool OpenDisplay() {
     if (!sdl::OpenWindow()) return false;
     // After SDL's start, so that its own signal handlers are the ones the speaker's pass on to.
-    state.speakerPending = !sdl::OpenPcSpeaker();
+    state.speaker = OpenSpeakerOutput(SpeakerOutputs, SpeakerSetting());
     state.redraw = true;
     return true;
 }
 
 void CloseDisplay() {
     if (!sdl::WindowOpen()) return;
-    sdl::ClosePcSpeaker();
-    sdl::CloseSpeaker();
+    if (state.speaker != nullptr) state.speaker->close();
+    if (state.wakeupPending) sdl::AwaitPendingWakeup(sdl::Window(), WakeupMillis);
     sdl::CloseWindow();
     SDL_Quit();
 }
@@ -208,7 +262,7 @@ void CloseDisplay() {
 bool AcceptsDriverRegistration() { return true; }
 bool AcceptsFontRegistration() { return true; }
 
-void Poll() {
+void ReadEvents() {
     if (!sdl::WindowOpen() || state.closing) return;
     const int64_t now = MonotonicMicros();
     if (state.eventWaiting || now - state.lastPump >= PumpIntervalMicros) {
@@ -216,6 +270,8 @@ void Poll() {
         state.lastPump = now;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+                sdl::SpeakerHeardInput(now);
             if (e.type != SDL_TEXTINPUT) PushKeys(state.keys.Unanswered());
             Handle(e);
         }
@@ -223,8 +279,8 @@ void Poll() {
     }
 }
 
-void Pump() {
-    Poll();
+void ReadEventsAndPresent() {
+    ReadEvents();
     if (!sdl::WindowOpen() || state.closing) return;
     PresentIfDue(MonotonicMicros());
 }
@@ -236,8 +292,7 @@ void IdleWait(int64_t maxMicros) {
         std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(maxMicros, 1000)));
         return;
     }
-    // SDL waits in whole milliseconds: round down, but wait at least one.
-    WaitForEvent(static_cast<int>(std::max<int64_t>(1, maxMicros / 1000)));
+    WaitForEvent(sdl::WaitMillis(std::max<int64_t>(0, maxMicros)));
 }
 
 void WaitForInput() {
@@ -251,33 +306,16 @@ void WaitForInput() {
     // is busy while it drew anything since its last wait.
     const bool drawing = framebuffer::ChangeCount() != state.drawnByLastWait;
     state.drawnByLastWait = framebuffer::ChangeCount();
-    const bool presenting = PresentWanted(CursorNow());
-    const int64_t now = MonotonicMicros();
-    if (!drawing && !presenting) {
-        // Nothing to show and nothing to read: only an event can change that, once the
-        // speaker has gone to rest.
-        const int64_t rest = sdl::SpeakerRestDue();
-        WaitForEvent(rest < 0 ? -1 : static_cast<int>(std::max<int64_t>(1, (rest - now + 999) / 1000)));
-        return;
-    }
-    // A changed screen waits for its display refresh, a loop that draws goes on at its own
-    // pace.
-    const int64_t due = presenting ? state.lastPresent + sdl::FrameMicros() - now : InputIdleMicros;
-    WaitForEvent(static_cast<int>(std::clamp<int64_t>(due / 1000, 1, InputIdleMicros / 1000)));
+    WaitForEvent(sdl::WaitMillis(sdl::InputPauseMicros({MonotonicMicros(), state.lastPresent, sdl::FrameMicros(),
+                                                        drawing, PresentWanted(CursorNow()), sdl::SpeakerRestDue()})));
 }
 
 void SpeakerTone(uint16_t hz, uint16_t divisor) {
-    if (sdl::PcSpeakerOpen())
-        sdl::PcSpeakerTone(hz);
-    else
-        sdl::SpeakerDivisor(divisor);
+    if (state.speaker != nullptr) state.speaker->tone(hz, divisor);
 }
 
 void SpeakerSilent() {
-    if (sdl::PcSpeakerOpen())
-        sdl::PcSpeakerTone(0);
-    else
-        sdl::SpeakerSilence();
+    if (state.speaker != nullptr) state.speaker->silence();
 }
 
 void MouseState(uint16_t& buttons, uint16_t& x, uint16_t& y) {

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "platform/backend.h"
+#include "platform/machine/backend.h"
 
 namespace backend {
 
@@ -9,6 +9,8 @@ void ConsoleWrite(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
+
+void ReportProblem(const std::string& line) { std::fprintf(stderr, "tonquill: %s\n", line.c_str()); }
 
 std::string ConsoleReadLine() {
     std::string line;

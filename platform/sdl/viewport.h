@@ -31,5 +31,7 @@ Geometry MakeGeometry(int windowW, int windowH, int outputW, int outputH);
 
 // The screen pixel under a window position, clamped to 0..639, 0..479.
 ScreenPoint WindowToScreen(const Geometry& g, int windowX, int windowY);
+// Whether a window position lies on the screen rather than on a letterbox bar or outside.
+bool OnScreen(const Geometry& g, int windowX, int windowY);
 
 }  // namespace sdl

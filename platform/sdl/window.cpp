@@ -5,21 +5,26 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ascii.h"
-#include "platform/framebuffer.h"
+#include "platform/input/ascii.h"
+#include "platform/graphics/framebuffer.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/real_window_size.h"
 #include "platform/sdl/window_icon.h"
+#include "platform/sdl/window_manager.h"
 
 namespace sdl {
 
 namespace {
 
 constexpr int DefaultRefreshHz = 60;
+// The window's class (X11) or application id (Wayland): the name of the desktop entry, by
+// which docks and task bars tie the window to the entry's name and icon.
+constexpr const char* AppId = TONQUILL_APP_ID;
 
 SDL_Window* window = nullptr;
 Geometry geometry{};
-int windowedW = 0, windowedH = 0;  // the size to return to from full-screen
+int windowedX = 0, windowedY = 0, windowedW = 0, windowedH = 0;  // the place to return to from full screen
+bool sizedToDisplay = false;  // full screen without a window manager: the window covers the display itself
 int64_t frameMicros = 1'000'000 / DefaultRefreshHz;
 
 bool NoDisplay(const std::string& why) {
@@ -48,6 +53,9 @@ bool DriverShowsWindows(const char* driver, const char* requested) {
 
 bool OpenWindow() {
     if (window != nullptr) return true;
+    // SDL reads these as its video starts; a class the user set stays.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", AppId, 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", AppId, 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!DriverShowsWindows(driver, std::getenv("SDL_VIDEODRIVER"))) {
@@ -74,22 +82,41 @@ void CloseWindow() {
     if (window != nullptr) SDL_DestroyWindow(window);
     window = nullptr;
     geometry = {};
+    sizedToDisplay = false;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool WindowOpen() { return window != nullptr; }
 
+// Where no window manager takes the request, SDL would take the window to be the
+// display's size while it stays as it was: the window is moved and sized to cover the
+// display instead, which SDL and the X server then agree on.
 void ToggleFullScreen() {
-    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+    if (sizedToDisplay) {
+        sizedToDisplay = false;
+        SDL_SetWindowSize(window, windowedW, windowedH);
+        SDL_SetWindowPosition(window, windowedX, windowedY);
+    } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
         SDL_SetWindowFullscreen(window, 0);
-        // Without a window manager SDL leaves the window at the desktop's size.
+        // Not every window manager gives the window its old size back.
         SDL_SetWindowSize(window, windowedW, windowedH);
     } else {
+        SDL_GetWindowPosition(window, &windowedX, &windowedY);
         SDL_GetWindowSize(window, &windowedW, &windowedH);
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_Rect display;
+        if (WindowManagerDoesFullScreen(window) ||
+            SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) != 0) {
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            sizedToDisplay = true;
+            SDL_SetWindowPosition(window, display.x, display.y);
+            SDL_SetWindowSize(window, display.w, display.h);
+        }
     }
     Refit();
 }
+
+void ShowDesktopPointer(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 void Refit() {
     int ww = 0, wh = 0, ow = 0, oh = 0;

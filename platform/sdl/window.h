@@ -22,6 +22,9 @@ void CloseWindow();
 bool WindowOpen();
 
 void ToggleFullScreen();
+// The desktop's own pointer: shown over the letterbox bars, hidden over the screen, where
+// the program draws its arrow.
+void ShowDesktopPointer(bool show);
 // Takes in a new window size or display.
 void Refit();
 const Geometry& WindowGeometry();

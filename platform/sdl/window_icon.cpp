@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "desktop/app_icon.h"
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 
 namespace sdl {
 

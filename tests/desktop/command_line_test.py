@@ -1,5 +1,6 @@
-"""--help and --version: printed on stdout with exit code 0 and no display needed. Any
-other first argument, however much it looks like an option, is a tune file name."""
+"""The command line as GNU programs take it: --help and --version print on stdout with
+exit code 0 and need no display; any other word that starts with a dash is refused with
+exit code 2; after --, and with ./ in front, such a word is a tune file name."""
 import argparse
 import os
 import subprocess
@@ -8,6 +9,7 @@ import sys
 parser = argparse.ArgumentParser()
 parser.add_argument("--program", required=True)
 parser.add_argument("--export", required=True)
+parser.add_argument("--import", dest="importer", required=True)
 parser.add_argument("--version", required=True)
 args = parser.parse_args()
 
@@ -34,15 +36,27 @@ usage = lambda text: text.startswith("Usage: tonquill [TUNE-FILE]\n") and "Alt+R
 no_display = lambda text: "tonquill: no display could be opened" in text
 
 run([args.program, "--help"], 0, usage, empty)
-run([args.program, "--help", "song.zel"], 0, usage, empty)
+run([args.program, "song.zel", "--help"], 0, usage, empty)
 run([args.program, "--version"], 0, lambda t: t == f"tonquill {args.version}\n", empty)
 run([args.export, "--version"], 0, lambda t: t == f"tonquill-export {args.version}\n", empty)
+run([args.importer, "--version"], 0, lambda t: t == f"tonquill-import {args.version}\n", empty)
+run([args.importer, "--help"], 0, lambda t: t.startswith("tonquill-import: ") and "Exit codes" in t, empty)
+
+for option in ["-h", "--fullscreen", "--Help", "--help=1", "--versions", "-x", "---", "-help", "--help "]:
+    refused = f"tonquill: unrecognized option '{option}'\nTry 'tonquill --help' for more information.\n"
+    run([args.program, option], 2, empty, lambda text, refused=refused: text == refused)
+run([args.program, "song.zel", "--fullscreen"], 2, empty, lambda text: "'--fullscreen'" in text)
 
 # Tune file names: start-up goes on to the window, which cannot open here.
-for name in ["./--help", "--help=1", "--Help", "-h", "--versions", "-", " --help", "--help "]:
-    run([args.program, name], 1, empty, no_display)
-# Only the first argument counts.
-run([args.program, "song.zel", "--version"], 1, empty, no_display)
+for names in [["./--help"], ["-"], [" --help"], ["--", "-x"], ["--", "--help"], ["--"]]:
+    run([args.program, *names], 1, empty, no_display)
+
+# What cannot be written is said, not lost.
+for option in ["--help", "--version"]:
+    with open("/dev/full", "w") as full:
+        r = subprocess.run([args.program, option], env=env, stdout=full, stderr=subprocess.PIPE, text=True, timeout=30)
+    if r.returncode != 1 or r.stderr != "tonquill: write error: No space left on device\n":
+        failures.append(f"{option} >/dev/full: exit code {r.returncode}, stderr {r.stderr!r}")
 
 for failure in failures:
     print(failure)

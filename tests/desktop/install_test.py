@@ -47,7 +47,7 @@ with tempfile.TemporaryDirectory(prefix="tonquill-install-") as scratch:
     share = usr / "share"
 
     # The programs.
-    for program in ["tonquill", "tonquill-export"]:
+    for program in ["tonquill", "tonquill-export", "tonquill-import"]:
         path = usr / "bin" / program
         if check(os.access(path, os.X_OK), f"{path} missing or not executable"):
             r = run(str(path), "--version")
@@ -64,6 +64,8 @@ with tempfile.TemporaryDirectory(prefix="tonquill-install-") as scratch:
         entry.read(desktop)
         e = entry["Desktop Entry"]
         check(e.get("Exec") == "tonquill %f", f"Exec={e.get('Exec')}")
+        # The window's class (tests/window: window_class) names the entry.
+        check(e.get("StartupWMClass") == AppId, f"StartupWMClass={e.get('StartupWMClass')}")
         check(TuneType in e.get("MimeType", "").split(";"), f"MimeType={e.get('MimeType')}")
         categories = e.get("Categories", "").split(";")
         check("Audio" in categories and "Music" in categories, f"Categories={e.get('Categories')}")
@@ -118,6 +120,7 @@ with tempfile.TemporaryDirectory(prefix="tonquill-install-") as scratch:
         "tonquill": ["KEYS", "MOUSE", "TUNE FILES", "ENVIRONMENT", "EXIT STATUS", "TONQUILL_SPEAKER",
                      "SDL_VIDEODRIVER", "./--help", "Zel_v2"],
         "tonquill-export": ["COMMANDS", "EXIT STATUS", "--version", "Zel_v2"],
+        "tonquill-import": ["TIMING", "EXIT STATUS", "--voice", "RTTTL", "beep"],
     }
     for page, words in wanted.items():
         path = share / f"man/man1/{page}.1.gz"
@@ -125,6 +128,16 @@ with tempfile.TemporaryDirectory(prefix="tonquill-install-") as scratch:
         check(r.returncode == 0 and r.stderr == "", f"man {page}: {r.returncode} {r.stderr}")
         for word in words:
             check(word in r.stdout, f"man {page} does not mention {word}")
+
+    # Uninstalled, nothing of the program is left, and no file manager takes a .zel file
+    # for a tune any more.
+    r = run("cmake", "--build", args.build, "--target", "uninstall", env=dict(os.environ, DESTDIR=str(dest)))
+    check(r.returncode == 0, f"uninstall: {r.returncode} {r.stdout}{r.stderr}")
+    left = [str(p.relative_to(dest)) for p in dest.rglob("*")
+            if p.is_file() and ("tonquill" in p.name.lower() or b"tonquill" in p.read_bytes().lower())]
+    check(left == [], f"left after uninstall: {left}")
+    r = run("gio", "info", "--attributes=standard::content-type", str(files / "x.zel"), env=mime_env)
+    check(r.returncode == 0 and TuneType not in r.stdout, f"gio info x.zel after uninstall: {r.stdout.strip()}")
 
 for failure in failures:
     print(failure)

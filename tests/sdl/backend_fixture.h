@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/key_buffer.h"
+#include "platform/input/key_buffer.h"
+#include "platform/machine/backend.h"
 #include "platform/sdl/window.h"
 
 class SdlBackend : public ::testing::Test {
@@ -30,13 +30,13 @@ protected:
     // Pumps once the backend's 1 ms pacing allows it, so everything pushed is handled.
     static void PumpNow() {
         std::this_thread::sleep_for(std::chrono::microseconds(1100));
-        backend::Pump();
+        backend::ReadEventsAndPresent();
     }
 
     // Waits out one display refresh first, so a changed frame is presented.
     static void PumpAndPresent() {
         std::this_thread::sleep_for(std::chrono::microseconds(sdl::FrameMicros() + 1000));
-        backend::Pump();
+        backend::ReadEventsAndPresent();
     }
 
     static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/framebuffer.h"
-#include "platform/sdl/cursor.h"
+#include "platform/graphics/cursor.h"
+#include "platform/graphics/framebuffer.h"
 
 namespace {
 
@@ -25,17 +25,17 @@ struct Frame {
 
 TEST(Cursor, ArrowHasABlackOutlineAndWhiteFillWithItsTipAtThePosition) {
     Frame f;
-    sdl::DrawArrow(f.px.data(), 200, 100);
-    EXPECT_EQ(f.at(200, 100), sdl::ArrowOutline);
-    EXPECT_EQ(f.at(200, 101), sdl::ArrowOutline);
-    EXPECT_EQ(f.at(201, 102), sdl::ArrowFill);
+    presented::DrawArrow(f.px.data(), 200, 100);
+    EXPECT_EQ(f.at(200, 100), presented::ArrowOutline);
+    EXPECT_EQ(f.at(200, 101), presented::ArrowOutline);
+    EXPECT_EQ(f.at(201, 102), presented::ArrowFill);
     EXPECT_EQ(f.at(199, 100), Background);
     EXPECT_EQ(f.at(201, 100), Background);
-    EXPECT_EQ(f.at(200 + sdl::ArrowWidth - 1, 100), Background);  // the box beside the tip is clear
+    EXPECT_EQ(f.at(200 + presented::ArrowWidth - 1, 100), Background);  // the box beside the tip is clear
     int outline = 0, fill = 0;
     for (uint32_t p : f.px) {
-        outline += p == sdl::ArrowOutline;
-        fill += p == sdl::ArrowFill;
+        outline += p == presented::ArrowOutline;
+        fill += p == presented::ArrowFill;
     }
     EXPECT_GT(outline, 20);
     EXPECT_GT(fill, 20);
@@ -43,7 +43,8 @@ TEST(Cursor, ArrowHasABlackOutlineAndWhiteFillWithItsTipAtThePosition) {
     // Nothing outside its box.
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
-            const bool inBox = x >= 200 && x < 200 + sdl::ArrowWidth && y >= 100 && y < 100 + sdl::ArrowHeight;
+            const bool inBox =
+                x >= 200 && x < 200 + presented::ArrowWidth && y >= 100 && y < 100 + presented::ArrowHeight;
             if (!inBox) {
                 ASSERT_EQ(f.at(x, y), Background) << x << "," << y;
             }
@@ -53,26 +54,26 @@ TEST(Cursor, ArrowHasABlackOutlineAndWhiteFillWithItsTipAtThePosition) {
 
 TEST(Cursor, ClippedAtTheEdges) {
     Frame whole;
-    sdl::DrawArrow(whole.px.data(), 0, 0);
+    presented::DrawArrow(whole.px.data(), 0, 0);
 
     Frame corner;
-    sdl::DrawArrow(corner.px.data(), W - 3, H - 2);
-    EXPECT_EQ(corner.at(W - 3, H - 2), sdl::ArrowOutline);
-    EXPECT_EQ(corner.at(W - 3, H - 1), sdl::ArrowOutline);
+    presented::DrawArrow(corner.px.data(), W - 3, H - 2);
+    EXPECT_EQ(corner.at(W - 3, H - 2), presented::ArrowOutline);
+    EXPECT_EQ(corner.at(W - 3, H - 1), presented::ArrowOutline);
     EXPECT_EQ(corner.at(W - 2, H - 1), whole.at(1, 1));
     EXPECT_EQ(corner.Changed(), 3);
 
     Frame beyond;
-    sdl::DrawArrow(beyond.px.data(), -3, -4);
-    for (int y = 0; y + 4 < sdl::ArrowHeight; ++y) {
-        for (int x = 0; x + 3 < sdl::ArrowWidth; ++x) {
+    presented::DrawArrow(beyond.px.data(), -3, -4);
+    for (int y = 0; y + 4 < presented::ArrowHeight; ++y) {
+        for (int x = 0; x + 3 < presented::ArrowWidth; ++x) {
             ASSERT_EQ(beyond.at(x, y), whole.at(x + 3, y + 4)) << x << "," << y;
         }
     }
 
     Frame off;
-    sdl::DrawArrow(off.px.data(), W, H);
-    sdl::DrawArrow(off.px.data(), -sdl::ArrowWidth, -sdl::ArrowHeight);
+    presented::DrawArrow(off.px.data(), W, H);
+    presented::DrawArrow(off.px.data(), -presented::ArrowWidth, -presented::ArrowHeight);
     EXPECT_EQ(off.Changed(), 0);
 }
 

@@ -1,4 +1,4 @@
-// Key and text events, sent as a desktop sends them, through backend::Pump into the key
+// Key and text events, sent as a desktop sends them, through backend::ReadEventsAndPresent into the key
 // buffer.
 #include <string>
 
@@ -213,7 +213,7 @@ TEST_F(KeyBytes, EventSeenByIdleWaitIsHandledByTheNextPump) {
     PumpNow();  // the pump just ran: without the wake-up the next one would wait
     for (const SDL_Event& e : Press(SDL_SCANCODE_X, SDLK_x, KMOD_NONE, "x")) Push(e);
     backend::WaitForInput();
-    backend::Pump();
+    backend::ReadEventsAndPresent();
     EXPECT_EQ(TakeKeys(), std::vector<uint8_t>{'x'});
 }
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/framebuffer.h"
-#include "platform/sdl/frame.h"
+#include "platform/graphics/frame.h"
+#include "platform/graphics/framebuffer.h"
 #include "platform/sdl/scale.h"
 #include "platform/sdl/viewport.h"
 #include "tests/support/rect_cover.h"
@@ -18,9 +18,9 @@ constexpr int H = framebuffer::Height;
 
 using Frame = std::vector<uint32_t>;
 
-Frame Whole(const framebuffer::Pixels& screen, const sdl::CursorSpot& cursor) {
+Frame Whole(const framebuffer::Pixels& screen, const presented::CursorSpot& cursor) {
     Frame frame(W * H);
-    sdl::ComposeFrame(screen, cursor, frame.data());
+    presented::ComposeFrame(screen, cursor, frame.data());
     return frame;
 }
 
@@ -30,7 +30,7 @@ TEST(PresentedFrame, UpdatedByRectanglesEqualsTheWholeFrame) {
     std::mt19937 random(77);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     framebuffer::Pixels screen{};
-    sdl::CursorSpot cursor{false, 0, 0};
+    presented::CursorSpot cursor{false, 0, 0};
     Frame shown = Whole(screen, cursor);
     for (int step = 0; step < 400; ++step) {
         // A few changed rectangles, marked as drawing marks them, and the cursor moved,
@@ -44,10 +44,10 @@ TEST(PresentedFrame, UpdatedByRectanglesEqualsTheWholeFrame) {
                 for (int x = r.x1; x <= r.x2; ++x) screen[y * W + x] = colour;
             changes.Add(r);
         }
-        const sdl::CursorSpot before = cursor;
+        const presented::CursorSpot before = cursor;
         if (pick(0, 2) == 0) cursor = {pick(0, 5) != 0, pick(-5, W + 2), pick(-5, H + 2)};
         const Frame old = shown;
-        const framebuffer::RectSet sent = sdl::UpdateFrame(screen, changes, before, cursor, shown.data());
+        const framebuffer::RectSet sent = presented::UpdateFrame(screen, changes, before, cursor, shown.data());
         ASSERT_EQ(shown, Whole(screen, cursor)) << "step " << step;
         for (int y = 0; y < H; ++y) {
             for (int x = 0; x < W; ++x) {
@@ -60,15 +60,30 @@ TEST(PresentedFrame, UpdatedByRectanglesEqualsTheWholeFrame) {
 
 TEST(PresentedFrame, AChangeUndoneBeforeItIsShownSendsNothing) {
     framebuffer::Pixels screen{};
-    const sdl::CursorSpot cursor{true, 200, 100};
+    const presented::CursorSpot cursor{true, 200, 100};
     Frame shown = Whole(screen, cursor);
     framebuffer::RectSet changes;
     changes.Add({265, 440, 280, 455});  // a blink drawn and drawn back: the same pixels again
-    EXPECT_TRUE(sdl::UpdateFrame(screen, changes, cursor, cursor, shown.data()).Empty());
+    EXPECT_TRUE(presented::UpdateFrame(screen, changes, cursor, cursor, shown.data()).Empty());
     screen[450 * W + 270] = 12;
-    const framebuffer::RectSet sent = sdl::UpdateFrame(screen, changes, cursor, cursor, shown.data());
+    const framebuffer::RectSet sent = presented::UpdateFrame(screen, changes, cursor, cursor, shown.data());
     ASSERT_EQ(sent.Size(), 1);
     EXPECT_EQ(*sent.begin(), (framebuffer::Rect{270, 450, 270, 450}));
+}
+
+// The row conversion takes 16 pixels at a time where it can: every length and start, and
+// index bytes above 15, must still give each pixel its own colour.
+TEST(PresentedFrame, RowsConvertPixelByPixelAsArgbOf) {
+    std::vector<uint8_t> indices(100);
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<uint8_t>(i * 37 + 5);
+    for (int start = 0; start < 17; ++start)
+        for (int count = 0; start + count <= static_cast<int>(indices.size()); count += 7) {
+            std::vector<uint32_t> out(indices.size() + 1, 0xDEADBEEF);
+            framebuffer::RowToArgb(indices.data() + start, count, out.data());
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(out[i], framebuffer::ArgbOf(indices[start + i])) << "start " << start << ", pixel " << i;
+            ASSERT_EQ(out[count], 0xDEADBEEF) << "start " << start << ", count " << count << ": written past the row";
+        }
 }
 
 struct ScaleCase {

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/sdl/scan_codes.h"
+#include "platform/input/scan_codes.h"
 
 namespace {
 

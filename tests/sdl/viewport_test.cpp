@@ -88,4 +88,34 @@ TEST(Viewport, ShrunkScreen) {
     ExpectMapping(sdl::MakeGeometry(0, 0, 0, 0), {{10, 10, 0, 0}});
 }
 
+TEST(Viewport, OnlyPositionsOverTheScreenAreOnIt) {
+    struct Case {
+        sdl::Geometry g;
+        int wx, wy;
+        bool on;
+    };
+    const sdl::Geometry letterboxed = sdl::MakeGeometry(1000, 600, 1000, 600);  // 1x at (180, 60)
+    const sdl::Geometry highDpi = sdl::MakeGeometry(800, 500, 1600, 1000);      // 2x at point (80, 10)
+    const Case cases[] = {
+        {letterboxed, 180, 60, true},
+        {letterboxed, 819, 539, true},
+        {letterboxed, 500, 300, true},
+        {letterboxed, 179, 300, false},
+        {letterboxed, 820, 300, false},
+        {letterboxed, 500, 59, false},
+        {letterboxed, 500, 540, false},
+        {letterboxed, -1, 300, false},
+        {letterboxed, 1000, 300, false},
+        {highDpi, 80, 10, true},
+        {highDpi, 79, 10, false},
+        {highDpi, 719, 489, true},
+        {highDpi, 720, 489, false},
+        {sdl::MakeGeometry(640, 480, 640, 480), 639, 479, true},
+        {sdl::MakeGeometry(0, 0, 0, 0), 0, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sdl::OnScreen(c.g, c.wx, c.wy), c.on)
+            << c.g.windowW << "x" << c.g.windowH << " window, position " << c.wx << "," << c.wy;
+}
+
 }  // namespace

@@ -1,13 +1,16 @@
 // The window itself: opening, closing, the mouse and the presented frame.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
+#include <thread>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/cursor.h"
+#include "platform/graphics/framebuffer.h"
+#include "platform/graphics/screen_changes.h"
 #include "platform/program_exit.h"
-#include "platform/screen_changes.h"
-#include "platform/sdl/cursor.h"
 #include "platform/sdl/presenter.h"
+#include "platform/services.h"
 #include "tests/sdl/backend_fixture.h"
 
 namespace {
@@ -88,11 +91,18 @@ TEST_F(Window, IsTitledAndResizable) {
     EXPECT_EQ(h, 480);
 }
 
-TEST_F(Window, ClosingTheWindowEndsTheProgramWithCodeZero) {
+// Each way out on a window of its own: the first ends the program.
+class WindowEnd : public Window, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WindowEnd, EndsTheProgramWithCodeZero) {
     SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = WindowId();
-    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    if (GetParam()) {
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = WindowId();
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+    } else {
+        e.type = SDL_QUIT;
+    }
     Push(e);
     try {
         PumpNow();
@@ -102,17 +112,9 @@ TEST_F(Window, ClosingTheWindowEndsTheProgramWithCodeZero) {
     }
 }
 
-TEST_F(Window, QuitEventEndsTheProgramWithCodeZero) {
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    Push(e);
-    try {
-        PumpNow();
-        FAIL() << "no ProgramExit";
-    } catch (const platform::ProgramExit& exit) {
-        EXPECT_EQ(exit.code, 0);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(CloseOrQuit, WindowEnd, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "WindowClosed" : "QuitEvent";
+});
 
 TEST_F(Window, MouseButtonsAndPositionInScreenPixels) {
     Motion(100, 200);
@@ -182,15 +184,15 @@ TEST_F(Window, PresentsTheScreenWithTheCursorOverIt) {
     EXPECT_EQ(Shown(0, 0), Colour(0, 0));
     EXPECT_EQ(Shown(639, 479), Colour(639, 479));
     EXPECT_EQ(Shown(99, 50), Colour(99, 50));
-    EXPECT_EQ(Shown(100, 50), sdl::ArrowOutline);  // the tip is the hot spot
-    EXPECT_EQ(Shown(101, 52), sdl::ArrowFill);
+    EXPECT_EQ(Shown(100, 50), presented::ArrowOutline);  // the tip is the hot spot
+    EXPECT_EQ(Shown(101, 52), presented::ArrowFill);
     EXPECT_EQ(Shown(110, 50), Colour(110, 50));  // beside the arrow's point
     EXPECT_EQ(framebuffer::Screen(), before) << "the cursor went into the screen array";
 
     Motion(300, 200);  // a moved cursor is a changed frame
     PumpAndPresent();
     EXPECT_EQ(Shown(100, 50), Colour(100, 50));
-    EXPECT_EQ(Shown(300, 200), sdl::ArrowOutline);
+    EXPECT_EQ(Shown(300, 200), presented::ArrowOutline);
 
     backend::CursorRequest(false, false);
     PumpAndPresent();
@@ -205,7 +207,7 @@ TEST_F(Window, NoArrowWhileThePointerIsOutside) {
     EXPECT_EQ(Shown(0, 0), Colour(0, 0)) << "no arrow at (0, 0) before the pointer ever came in";
     Motion(200, 100);
     PumpAndPresent();
-    ASSERT_EQ(Shown(200, 100), sdl::ArrowOutline);
+    ASSERT_EQ(Shown(200, 100), presented::ArrowOutline);
     SDL_Event leave{};
     leave.type = SDL_WINDOWEVENT;
     leave.window.windowID = WindowId();
@@ -215,7 +217,44 @@ TEST_F(Window, NoArrowWhileThePointerIsOutside) {
     EXPECT_EQ(Shown(200, 100), Colour(200, 100));
     Motion(50, 60);  // back in where it enters
     PumpAndPresent();
-    EXPECT_EQ(Shown(50, 60), sdl::ArrowOutline);
+    EXPECT_EQ(Shown(50, 60), presented::ArrowOutline);
+}
+
+TEST_F(Window, OverTheLetterboxBarsTheDesktopPointerShowsAndNoArrow) {
+    DrawPattern();
+    Resize(1000, 600);  // 1x screen at (180, 60)
+    backend::CursorRequest(true, true);
+    Motion(500, 300);
+    PumpAndPresent();
+    ASSERT_EQ(Shown(500, 300), presented::ArrowOutline);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "over the screen only the arrow shows";
+    // Left of, above, right of and below the screen, each next to its edge.
+    for (auto [x, y] : {std::pair{179, 300}, {500, 59}, {820, 300}, {500, 540}}) {
+        SCOPED_TRACE(testing::Message() << "pointer at " << x << "," << y);
+        Motion(x, y);
+        PumpAndPresent();
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+        // The edge pixels nearest the pointer show the screen, not an arrow pinned there.
+        const sdl::ScreenPoint edge = sdl::WindowToScreen(sdl::WindowGeometry(), x, y);
+        EXPECT_EQ(Shown(180 + edge.x, 60 + edge.y), Colour(edge.x, edge.y));
+        EXPECT_EQ(Shown(500, 300), Colour(320, 240)) << "the arrow left the screen";
+    }
+    Motion(180, 60);  // the screen's first pixel
+    PumpAndPresent();
+    EXPECT_EQ(Shown(180, 60), presented::ArrowOutline);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+}
+
+TEST_F(Window, ADroppedFileIsOfferedAsATuneWithItsWholePath) {
+    const std::string path = "/tmp/" + std::string(300, 'd') + "/tune one.zel";
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.windowID = WindowId();
+    e.drop.file = SDL_strdup(path.c_str());
+    Push(e);
+    PumpNow();
+    EXPECT_EQ(services::TakeTuneRequest(), path);
+    EXPECT_EQ(services::TakeTuneRequest(), "") << "an offer is taken once";
 }
 
 TEST_F(Window, PresentsEachDrawingChange) {
@@ -229,6 +268,31 @@ TEST_F(Window, PresentsEachDrawingChange) {
     PumpAndPresent();
     EXPECT_NE(Colour(5, 5), old);
     EXPECT_EQ(Shown(5, 5), Colour(5, 5));
+}
+
+// Pointer moves between two display refreshes become one present, of the last position.
+TEST_F(Window, MovesWithinOneRefreshArePresentedOnceAtItsEnd) {
+    DrawPattern();
+    backend::CursorRequest(true, true);
+    PumpAndPresent();  // the whole pattern first: what follows presents only the arrow's boxes
+    Motion(100, 50);
+    // The refresh counts from the moment this present began.
+    std::this_thread::sleep_for(std::chrono::microseconds(sdl::FrameMicros() + 1000));
+    const int64_t presented = backend::MonotonicMicros();
+    backend::ReadEventsAndPresent();
+    ASSERT_EQ(Shown(100, 50), presented::ArrowOutline);
+    Motion(200, 100);
+    PumpNow();
+    Motion(300, 150);
+    PumpNow();
+    if (backend::MonotonicMicros() - presented >= sdl::FrameMicros())
+        GTEST_SKIP() << "the machine took a whole refresh for two pumps";
+    EXPECT_EQ(Shown(100, 50), presented::ArrowOutline) << "presented again within one refresh";
+    EXPECT_EQ(Shown(200, 100), Colour(200, 100));
+    PumpAndPresent();
+    EXPECT_EQ(Shown(100, 50), Colour(100, 50));
+    EXPECT_EQ(Shown(200, 100), Colour(200, 100)) << "a move that a later one overtook was shown";
+    EXPECT_EQ(Shown(300, 150), presented::ArrowOutline);
 }
 
 TEST_F(Window, LetterboxesAResizedWindowWithWholePixels) {

@@ -15,8 +15,8 @@ extern char** environ;
 namespace testsupport {
 
 // Starts `argv` with stdin from /dev/null and stdout and stderr on the given descriptors
-// (-1: /dev/null). Its process id, or -1.
-inline pid_t Spawn(const std::vector<std::string>& argv, int out = -1, int err = -1) {
+// (-1: /dev/null), in a process group of its own when `ownGroup`. Its process id, or -1.
+inline pid_t Spawn(const std::vector<std::string>& argv, int out = -1, int err = -1, bool ownGroup = false) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -31,8 +31,15 @@ inline pid_t Spawn(const std::vector<std::string>& argv, int out = -1, int err =
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int failed = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed == 0 ? pid : -1;
 }

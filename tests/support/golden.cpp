@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 #include "platform/headless/headless.h"
 
 namespace golden {
@@ -107,8 +106,9 @@ std::optional<std::vector<uint8_t>> ReadIndices(const std::filesystem::path& pat
     if (Regenerating()) {
         if (!headless::WritePng(path.string()))
             return ::testing::AssertionFailure() << "golden image " << path.string() << " cannot be written";
-        std::cout << "wrote golden image " << path.string() << "\n";
-        return ::testing::AssertionSuccess();
+        // A run that rewrites the pictures has compared nothing, so it never passes.
+        return ::testing::AssertionFailure() << "wrote golden image " << path.string()
+                                             << "; look at it, and run again without TONQUILL_REGENERATE_GOLDEN";
     }
     std::string why;
     const std::optional<std::vector<uint8_t>> expected = ReadIndices(path, why);

@@ -2,7 +2,7 @@
 // of every pixel that changed.
 #pragma once
 
-#include "platform/rect_set.h"
+#include "platform/graphics/rect_set.h"
 
 namespace testsupport {
 

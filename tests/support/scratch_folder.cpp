@@ -18,7 +18,14 @@ bool ScratchFolder::MakeFolder(const std::string& prefix) {
 }
 
 void ScratchFolder::RemoveFolder() {
-    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    if (folder_.empty()) return;
+    // A test may have taken its own rights away from a folder inside, to see a save fail.
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(folder_, ec);
     folder_.clear();
 }
 

@@ -1,5 +1,6 @@
 // A folder of a test's own under the test temporary directory, for tests whose subject
-// is files: made in SetUp, removed with everything in it in TearDown.
+// is files: made in SetUp, removed with everything in it in TearDown, whatever rights
+// the test left on the folders inside.
 #pragma once
 
 #include <filesystem>

@@ -11,6 +11,11 @@ int RunProgram(const std::vector<std::string>& args) {
     return RunTonquill(static_cast<int>(argv.size()) - 1, argv.data());
 }
 
+void Type(int64_t at, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        headless::KeysAt(at + headless::Millis(static_cast<int64_t>(i)), text.substr(i, 1));
+}
+
 std::vector<Tone> Tones() {
     std::vector<Tone> tones;
     for (const headless::SpeakerEvent& event : headless::SpeakerLog()) {

@@ -14,6 +14,10 @@ namespace session {
 // Runs the program's entry with these command-line arguments; the exit code.
 int RunProgram(const std::vector<std::string>& args = {});
 
+// Text typed from `at` on, a key a millisecond: the type-ahead buffer holds only 32
+// bytes, fewer than a long name.
+void Type(int64_t at, const std::string& text);
+
 // A stretch of one speaker state: hz 0 is silence.
 struct Tone {
     int64_t start;

@@ -1,13 +1,14 @@
 // The shortest way from a key to a tone that SDL allows, with the recorder's audio
-// settings (48 kHz, mono floats, 512-frame buffer): W starts a 112 Hz square wave in the
-// audio callback, space stops it. The window waits for events and shows a black picture.
-// The latency probe measures the recorder against it.
+// settings (48 kHz, mono floats) and a buffer of 512 frames or as many as asked for: W
+// starts a 112 Hz square wave in the audio callback, space stops it. The window waits for
+// events and shows a black picture. The latency probe measures the recorder against it.
 //
-//   latency_reference   (renderer chosen by SDL, or as SDL_RENDER_DRIVER says)
+//   latency_reference [FRAMES]   (renderer chosen by SDL, or as SDL_RENDER_DRIVER says)
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -28,7 +29,12 @@ void SDLCALL Fill(void*, Uint8* stream, int len) {
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 512;
+    if (frames <= 0 || frames > 8192) {
+        std::fprintf(stderr, "latency_reference: %s is no buffer size\n", argv[1]);
+        return 2;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "latency_reference: %s\n", SDL_GetError());
         return 1;
@@ -40,7 +46,7 @@ int main(int, char**) {
     want.freq = Rate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = 512;
+    want.samples = static_cast<Uint16>(frames);
     want.callback = Fill;
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (renderer == nullptr || device == 0) {

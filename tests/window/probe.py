@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Measures the built program in a private X server against its targets: the time from
-start to the first frame of the main screen, the time from a key press to its tone
-against a minimal SDL program, and (cpu_probe.py) CPU in five scenarios at window scales
-1 and 3 with both renderers.
+start to the first frame of the main screen and the peak memory, against a minimal SDL
+program showing the same picture; the time from a key press to its tone against a minimal
+SDL program at 512 and at 256 frames; CPU while a tone sounds against the program at 512
+frames; dropouts of a held tone with 15 busy processes against the minimal program at the
+same buffer size; and (cpu_probe.py) CPU in five scenarios at window scales 1 and 3 with
+both renderers.
 
     probe.py --program build/tonquill --reference-tool build/tests/window/window_reference \
-             --latency-reference build/tests/window/latency_reference [--only cpu]
+             --latency-reference build/tests/window/latency_reference \
+             --startup-reference build/tests/window/startup_reference [--only cpu|start|latency]
              [--cpu-scenario NAME]... [--cpu-scale N]... [--cpu-renderer NAME]...
 
 The --cpu-* options pick cells of the CPU table, to measure one again. Exit code 0 when
@@ -20,64 +24,140 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from window_session import QUIET, RATE, Failure, Session, differences, missing_tools, read_ppm
+from capture_analysis import tones
+from window_session import TITLE, Failure, Session, differences, missing_tools, read_ppm
+from latency import press_to_tone
 import cpu_probe
 
 START_RUNS = 5
-FIRST_FRAME_TARGET = 0.200
+FIRST_FRAME_RATIO_TARGET, PEAK_RSS_RATIO_TARGET = 1.1, 1.2
+# Peak memory is read once the audio device is open, which both programs do after their
+# first frame.
+RSS_SETTLE_SECONDS = 1.5
 MEASURED_WITH = cpu_probe.SOFTWARE
 RENDERERS = cpu_probe.RENDERERS
 PRESSES = 60
-LATENCY_RATIO_TARGET = 1.1
-# Both programs start a tone at the next 512-frame block, so both spreads are about half
-# a block (5.3 ms) wide. With 60 presses each is known to about 0.8 ms, and their
-# difference to about 1 ms, so a spread counts as wider only beyond twice that.
+# Against the minimal program at 512 frames, the buffer SDL programs commonly take, and at
+# 256, the recorder's own default.
+LATENCY_TARGETS = {512: 0.5, 256: 1.1}
+# A tone starts at the next block, so a spread is about half a block wide. With 60 presses
+# each is known to about 0.8 ms, and their difference to about 1 ms, so a spread counts as
+# wider only beyond twice that.
 SPREAD_RESOLUTION = 0.002
+TONE_CPU_SECONDS = 10
+TONE_CPU_TARGET = 1.5
+# The recorder's own default; named, since on a loaded machine it would step up to 512.
+DEFAULT_FRAMES = {"TONQUILL_AUDIO_FRAMES": "256"}
+BUSY_PROCESSES = 15
+HELD_SECONDS = 40
+def peak_rss(pid):
+    """The process's peak resident memory so far, in bytes."""
+    with open(f"/proc/{pid}/status") as f:
+        return next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmHWM:"))
 
 
-def first_frame(program, start_screen):
-    """Seconds from starting the program to a screenshot that shows the whole main screen."""
+def first_frame(program, start_screen, args=(), title=TITLE):
+    """Seconds from starting the program to a screenshot that shows the whole main screen,
+    and its peak resident memory once settled."""
     with Session(program) as session:
+        session.args = list(args)
         session.start_program(MEASURED_WITH)
-        session.find_window(interval=0.001)
+        session.find_window(interval=0.001, title=title)
         while True:
             shot = session.screenshot()
             seen = time.monotonic()
             if not differences(shot, start_screen, session.cursor_mask(shot)):
-                return seen - session.started
+                break
             if seen - session.started > 10:
-                raise Failure("the main screen did not show within 10 s")
+                raise Failure(f"{title}: the main screen did not show within 10 s")
+        time.sleep(RSS_SETTLE_SECONDS)
+        return seen - session.started, peak_rss(session.app.pid)
 
 
-def key_to_tone(program, renderer_env, title, pause=(0.25, 0.45), presses=PRESSES):
+def start_up(opts, start_screen, start_ppm):
+    """The program's and the minimal window's first frames and peak memory, runs taken in
+    turn; True when both ratios met their targets."""
+    ours, reference = [], []
+    for _ in range(START_RUNS):
+        ours.append(first_frame(opts.program, start_screen))
+        reference.append(first_frame(opts.startup_reference, start_screen, [start_ppm], "Start reference"))
+    ok = True
+    for what, index, scale, unit, target in (("start to first frame", 0, 1000, "ms", FIRST_FRAME_RATIO_TARGET),
+                                             ("peak RSS", 1, 1 / 1e6, "MB", PEAK_RSS_RATIO_TARGET)):
+        mine = statistics.median(run[index] for run in ours)
+        theirs = statistics.median(run[index] for run in reference)
+        ratio = mine / theirs
+        ok = ok and ratio <= target
+        print(f"{what}: median {scale * mine:.1f} {unit} (worst {scale * max(r[index] for r in ours):.1f}) of "
+              f"{START_RUNS} runs; a minimal SDL window showing the same picture {scale * theirs:.1f} {unit}; "
+              f"ratio {ratio:.2f} (target <= {target})  {verdict(ratio <= target)}")
+    return ok
+
+
+def key_to_tone(program, renderer_env, title, args=(), presses=PRESSES):
     """Seconds from an XTEST press of W to the tone's onset in the captured sound, for
-    PRESSES presses at random moments, each followed by space to end the tone."""
+    `presses` presses at random moments, each followed by space to end the tone."""
     with Session(program) as session:
+        session.args = list(args)
         session.start_program(renderer_env)
         session.find_window(title=title)
         time.sleep(1.5)
         session.focus()
         keys = session.keyboard()
-        latencies = []
         try:
-            for _ in range(presses):
-                time.sleep(random.uniform(*pause))
-                pressed = keys.press("w")
-                at = session.capture.position_at(pressed)
-                time.sleep(0.15)
-                samples = session.capture.samples(at)
-                onset = next((i for i, v in enumerate(samples) if abs(v) >= QUIET), None)
-                if onset is None:
-                    raise Failure(f"{title}: no tone within 150 ms of pressing W")
-                latencies.append(onset / RATE)
-                keys.press("space")
-                session.capture.wait_for_silence(session.capture.mark(), 0.05, 5)
+            return [press_to_tone(session, keys, random.uniform(0.25, 0.45)) for _ in range(presses)]
         finally:
             keys.close()
-        return latencies
+
+
+def held_tone(program, title, env=None, args=(), seconds=TONE_CPU_SECONDS, measure_cpu=True):
+    """W held for `seconds`: the program's and the sound server's shares of a core
+    meanwhile (when `measure_cpu`), and the dropouts in the captured tone."""
+    with Session(program) as session:
+        session.args = list(args)
+        session.start_program(dict(MEASURED_WITH, **(env or {})))
+        session.find_window(title=title)
+        time.sleep(1.5)
+        session.focus()
+        keys = session.keyboard()
+        try:
+            mark = session.capture.mark()
+            keys.press("w")
+            time.sleep(1.0)
+            shares = {}
+            if measure_cpu:
+                server = threading.Thread(
+                    target=lambda: shares.update(server=cpu_probe.cpu_share(session.pulse.pid, seconds - 1)))
+                server.start()
+                shares["program"] = cpu_probe.cpu_share(session.app.pid, seconds - 1)
+                server.join()
+            else:
+                time.sleep(seconds - 1)
+            keys.press("space")
+            session.capture.wait_for_silence(session.capture.mark(), 0.2, 5)
+        finally:
+            keys.close()
+        found, dropouts = tones(session.capture.samples(mark))
+        if not found:
+            raise Failure(f"{title}: no tone heard while W was held")
+        return shares, dropouts
+
+
+class BusyProcesses:
+    """Processes that each keep a core busy, for as long as the block runs."""
+
+    def __enter__(self):
+        self.procs = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(BUSY_PROCESSES)]
+        return self
+
+    def __exit__(self, *exc):
+        for proc in self.procs:
+            proc.kill()
+            proc.wait()
 
 
 def quartiles(values):
@@ -89,33 +169,61 @@ def verdict(ok):
     return "ok" if ok else "OVER TARGET"
 
 
-def other_figures(opts, start_screen):
-    """Start-up time with the software renderer, and key-to-tone latency with both
-    renderers; True when all met their targets."""
+def spread(values):
+    p25, _, p75 = quartiles(values)
+    return p75 - p25
+
+
+def latency_figures(opts):
+    """Key to tone at the default buffer against the minimal program at 512 and 256
+    frames, with both renderers; CPU while a tone sounds against the recorder at 512
+    frames; dropouts under load against the minimal program at 256. True when all met
+    their targets."""
+    ok = []
+    for name, env in RENDERERS.items():
+        ours = key_to_tone(opts.program, dict(env, **DEFAULT_FRAMES), "Tonquill")
+        print(f"key to tone at 256 frames, {name} renderer, {PRESSES} presses: median {1000 * statistics.median(ours):.1f} ms "
+              f"(p25..p75 spread {1000 * spread(ours):.1f} ms)")
+        for frames, target in LATENCY_TARGETS.items():
+            reference = key_to_tone(opts.latency_reference, env, "Latency reference", [str(frames)])
+            ratio = statistics.median(ours) / statistics.median(reference)
+            fine = ratio <= target and spread(ours) <= spread(reference) + SPREAD_RESOLUTION
+            ok.append(fine)
+            print(f"  minimal SDL program at {frames} frames: median {1000 * statistics.median(reference):.1f} ms "
+                  f"(spread {1000 * spread(reference):.1f} ms); ratio {ratio:.2f} (target <= {target}, spread no "
+                  f"wider within {1000 * SPREAD_RESOLUTION:.0f} ms)  {verdict(fine)}")
+
+    default_shares, _ = held_tone(opts.program, "Tonquill", DEFAULT_FRAMES)
+    steady_shares, _ = held_tone(opts.program, "Tonquill", {"TONQUILL_AUDIO_FRAMES": "512"})
+    ours, steady = sum(default_shares.values()), sum(steady_shares.values())
+    fine = ours <= TONE_CPU_TARGET * steady
+    ok.append(fine)
+    print(f"CPU while a tone sounds, program and sound server: {ours:.2f} % ({default_shares['program']:.2f} + "
+          f"{default_shares['server']:.2f}) at the default buffer; {steady:.2f} % ({steady_shares['program']:.2f} + "
+          f"{steady_shares['server']:.2f}) at 512 frames; ratio {ours / max(steady, 1e-9):.2f} "
+          f"(target <= {TONE_CPU_TARGET})  {verdict(fine)}")
+
+    with BusyProcesses():
+        _, ours = held_tone(opts.program, "Tonquill", seconds=HELD_SECONDS, measure_cpu=False)
+        _, reference = held_tone(opts.latency_reference, "Latency reference", args=["256"], seconds=HELD_SECONDS,
+                                 measure_cpu=False)
+    fine = len(ours) <= len(reference)
+    ok.append(fine)
+    print(f"dropouts in a {HELD_SECONDS} s tone with {BUSY_PROCESSES} busy processes: {len(ours)} "
+          f"({1000 * sum(d for _, d in ours):.1f} ms) at the default buffer; minimal SDL program at 256 frames "
+          f"{len(reference)} ({1000 * sum(d for _, d in reference):.1f} ms)  {verdict(fine)}")
+    return all(ok)
+
+
+def other_figures(opts, start_screen, start_ppm):
+    """Start-up time and peak memory with the software renderer, and the latency figures;
+    True when all met their targets."""
     try:
-        latency = {}
-        for name, env in RENDERERS.items():
-            latency[name] = (key_to_tone(opts.program, env, "Tonquill"),
-                             key_to_tone(opts.latency_reference, env, "Latency reference"))
-        starts = [first_frame(opts.program, start_screen) for _ in range(START_RUNS)]
+        ok = latency_figures(opts)
+        return start_up(opts, start_screen, start_ppm) and ok
     except Failure as failure:
         print(f"real-window probe failed: {failure}")
         return False
-    # Judged on the median, as the benchmarks are; the worst run is shown beside it.
-    ok = [statistics.median(starts) <= FIRST_FRAME_TARGET]
-    print(f"start to first frame: median {1000 * statistics.median(starts):.0f} ms, worst "
-          f"{1000 * max(starts):.0f} ms of {START_RUNS} runs (target <= {1000 * FIRST_FRAME_TARGET:.0f} ms)"
-          f"  {verdict(ok[0])}")
-    for name, (ours, reference) in latency.items():
-        (p25, median, p75), (r25, rmedian, r75) = quartiles(ours), quartiles(reference)
-        ratio = median / rmedian
-        fine = ratio <= LATENCY_RATIO_TARGET and p75 - p25 <= r75 - r25 + SPREAD_RESOLUTION
-        ok.append(fine)
-        print(f"key to tone, {name} renderer, {PRESSES} presses: median {1000 * median:.1f} ms "
-              f"(p25..p75 {1000 * p25:.1f}..{1000 * p75:.1f}); minimal SDL program {1000 * rmedian:.1f} ms "
-              f"({1000 * r25:.1f}..{1000 * r75:.1f}); ratio {ratio:.2f} (target <= {LATENCY_RATIO_TARGET}, "
-              f"spread no wider within {1000 * SPREAD_RESOLUTION:.0f} ms)  {verdict(fine)}")
-    return all(ok)
 
 
 def main():
@@ -124,7 +232,10 @@ def main():
     parser.add_argument("--reference-tool", required=True)
     parser.add_argument("--latency-reference", required=True,
                         help="a minimal SDL program: the reference for key-to-tone latency and for CPU")
-    parser.add_argument("--only", choices=["cpu"], help="only the CPU table of cpu_probe.py")
+    parser.add_argument("--startup-reference", required=True,
+                        help="a minimal SDL window showing the start screen: the reference for start-up")
+    parser.add_argument("--only", choices=["cpu", "start", "latency"],
+                        help="only the CPU table of cpu_probe.py, only start-up and memory, or only latency")
     parser.add_argument("--cpu-scenario", action="append", choices=list(cpu_probe.SCENARIOS))
     parser.add_argument("--cpu-scale", action="append", type=int, choices=list(cpu_probe.SCREENS))
     parser.add_argument("--cpu-renderer", action="append", choices=list(cpu_probe.RENDERERS))
@@ -137,12 +248,20 @@ def main():
         return 0
     with tempfile.TemporaryDirectory() as refs:
         subprocess.run([opts.reference_tool, refs], check=True)
-        start_screen = read_ppm(os.path.join(refs, "start.ppm"))
-    ok = True
-    if opts.only != "cpu":
-        ok = other_figures(opts, start_screen)
-    ok = cpu_probe.run(opts.program, opts.latency_reference, start_screen, opts.cpu_scenario,
-                       opts.cpu_scale, opts.cpu_renderer) and ok
+        start_ppm = os.path.join(refs, "start.ppm")
+        start_screen = read_ppm(start_ppm)
+        if opts.only in ("start", "latency"):
+            try:
+                only = start_up(opts, start_screen, start_ppm) if opts.only == "start" else latency_figures(opts)
+                return 0 if only else 1
+            except Failure as failure:
+                print(f"real-window probe failed: {failure}")
+                return 1
+        ok = True
+        if opts.only != "cpu":
+            ok = other_figures(opts, start_screen, start_ppm)
+        ok = cpu_probe.run(opts.program, opts.latency_reference, start_screen, opts.cpu_scenario,
+                           opts.cpu_scale, opts.cpu_renderer) and ok
     return 0 if ok else 1
 
 

@@ -7,4 +7,5 @@ build=${1:-build}
 here=$(dirname "$0")
 exec python3 "$here/probe.py" --program "$build/tonquill" \
   --reference-tool "$build/tests/window/window_reference" \
-  --latency-reference "$build/tests/window/latency_reference"
+  --latency-reference "$build/tests/window/latency_reference" \
+  --startup-reference "$build/tests/window/startup_reference"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 #include "platform/headless/headless.h"
 #include "shell/program.h"
 

@@ -16,9 +16,11 @@ import subprocess
 import tempfile
 import threading
 import time
+import wave
 import zlib
 
-RATE = 48000  # the pipe sink's samples per second, mono s16le
+from capture_analysis import QUIET, RATE
+
 TITLE = "Tonquill"
 TOOLS = ("Xvfb", "xdotool", "xwd", "pulseaudio", "pactl")
 PR_SET_PDEATHSIG = 1
@@ -48,6 +50,12 @@ class Image:
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
         return tuple(self.rgb[i:i + 3])
+
+    def crop(self, x, y, width, height):
+        """The part of width x height whose top-left pixel is (x, y)."""
+        row = 3 * self.width
+        rgb = b"".join(self.rgb[row * (y + j) + 3 * x:row * (y + j) + 3 * (x + width)] for j in range(height))
+        return Image(width, height, rgb, (self.origin[0] + x, self.origin[1] + y))
 
     def write_png(self, path):
         rows = b"".join(b"\0" + self.rgb[3 * self.width * y:3 * self.width * (y + 1)]
@@ -79,18 +87,21 @@ def parse_xwd(data):
      bits_per_pixel, bytes_per_line, visual_class, red_mask, green_mask, blue_mask,
      _, _, ncolors, _, _, window_x, window_y, _) = header
     window_x, window_y = [v - (1 << 32) if v >= 1 << 31 else v for v in (window_x, window_y)]
-    if (pixmap_format, bits_per_pixel, byte_order) != (2, 32, 0) or \
+    # Xvfb at 24 bits gives 32-bit pixels; now and then, while a window changes size, xwd
+    # hands back packed 24-bit ones.
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32) or byte_order != 0 or \
             (red_mask, green_mask, blue_mask) != (0xFF0000, 0xFF00, 0xFF):
         raise Failure(f"xwd gave an unexpected pixel layout (format {pixmap_format}, "
                       f"{bits_per_pixel} bpp, byte order {byte_order}); is Xvfb at 24 bits?")
     colormap = data[header_size:header_size + 12 * ncolors]
     pixels = data[header_size + 12 * ncolors:]
-    if bytes_per_line != 4 * width:
-        pixels = b"".join(pixels[y * bytes_per_line:y * bytes_per_line + 4 * width] for y in range(height))
-    if len(pixels) < 4 * width * height:
+    size = bits_per_pixel // 8
+    if bytes_per_line != size * width:
+        pixels = b"".join(pixels[y * bytes_per_line:y * bytes_per_line + size * width] for y in range(height))
+    if len(pixels) < size * width * height:
         raise Failure(f"xwd dump cut short: {len(pixels)} bytes of pixels for {width}x{height}")
     rgb = bytearray(3 * width * height)
-    channels = [pixels[2::4], pixels[1::4], pixels[0::4]]
+    channels = [pixels[2::size], pixels[1::size], pixels[0::size]]
     if visual_class == 5 and ncolors == 256:  # DirectColor: each channel goes through the colormap
         entries = [struct.unpack(">IHHHBB", colormap[12 * i:12 * i + 12]) for i in range(256)]
         channels = [c.translate(bytes(e[1 + k] >> 8 for e in entries)) for k, c in enumerate(channels)]
@@ -127,82 +138,6 @@ def describe(diff, seen, expected):
 
 
 # Sound --------------------------------------------------------------------------------
-
-QUIET = 300     # a sample below this (of 32767) is silence
-GAP = RATE // 200  # 5 ms of silence separates two tones
-DROPOUT = 16    # this many exact zeros inside a tone: the sound server ran dry
-
-
-def tones(samples):
-    """The tones in s16 mono samples and the dropouts within them.
-
-    Tones are a list of (start, end, hz), times in seconds: a tone is a stretch without
-    5 ms of silence, split again where the pitch changes, since one pitch follows another
-    with no gap. Pitch is counted by rising zero crossings, placed between samples by
-    linear interpolation. A dropout, a run of exact zeros that the sound server put in
-    when it ran out of samples, is left out of the pitch; dropouts are a list of
-    (time, seconds)."""
-    stretches = []
-    for i, v in enumerate(samples):
-        if abs(v) >= QUIET:
-            if stretches and i - stretches[-1][1] <= GAP:
-                stretches[-1][1] = i
-            else:
-                stretches.append([i, i])
-    found, dropouts = [], []
-    for first, last in stretches:
-        crossings = []  # (time, time with the dropouts so far taken out)
-        inserted = 0
-        p, pv = first, samples[first]  # the last sample that is not zero
-        for j in range(first + 1, last + 1):
-            b = samples[j]
-            if b == 0:
-                continue
-            zeros = j - p - 1
-            span = j - p
-            if zeros >= DROPOUT:
-                dropouts.append(((p + 1) / RATE, zeros / RATE))
-                inserted += zeros
-                span = 1
-            if pv < 0 < b:
-                at = j - span + span * pv / (pv - b)
-                crossings.append((at, at - inserted))
-            p, pv = j, b
-        groups = []  # runs of crossings whose periods agree within 3 %
-        for c in crossings:
-            if groups and len(groups[-1]) >= 2:
-                g = groups[-1]
-                period = (g[-1][1] - g[0][1]) / (len(g) - 1)
-                if abs((c[1] - g[-1][1]) - period) > 0.03 * period:
-                    groups.append([g[-1], c])
-                    continue
-            if not groups:
-                groups.append([])
-            groups[-1].append(c)
-        groups = [g for g in groups if len(g) >= 3]
-        for k, g in enumerate(groups):
-            hz = RATE * (len(g) - 1) / (g[-1][1] - g[0][1])
-            start = first if k == 0 else g[0][0]
-            end = last if k == len(groups) - 1 else groups[k + 1][0][0]
-            found.append((start / RATE, end / RATE, hz))
-    return found, dropouts
-
-
-def breaks(samples, shortest=0.001):
-    """Stretches of silence of at least `shortest` seconds between the first and the last
-    sound in s16 mono samples, as (start, end) in seconds: the breaks between notes, however
-    short, which `tones` joins into one tone."""
-    loud = [i for i, v in enumerate(samples) if abs(v) >= QUIET]
-    found = []
-    for a, b in zip(loud, loud[1:]):
-        if b - a - 1 >= shortest * RATE:
-            found.append(((a + 1) / RATE, b / RATE))
-    return found
-
-
-def describe_tones(found):
-    return ", ".join(f"{hz:.1f} Hz at {a:.3f}..{b:.3f} s ({b - a:.3f} s)" for a, b, hz in found) or "silence"
-
 
 class AudioCapture:
     """Reads the pipe sink's FIFO on a thread, keeping every sample."""
@@ -309,6 +244,40 @@ class XTest:
 
     def close(self):
         self.x11.XCloseDisplay(self.dpy)
+
+
+def desktop_pointer_shown(display):
+    """Whether the pointer shows as anything at all: the X server's current cursor image
+    (XFixes) has a pixel that is not fully transparent. A hidden pointer is a blank cursor."""
+    class CursorImage(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                    ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong))]
+    x11 = ctypes.CDLL("libX11.so.6")
+    xfixes = ctypes.CDLL("libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesQueryVersion.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(display.encode())
+    if not dpy:
+        raise Failure(f"cannot connect to the X server {display}")
+    try:
+        major, minor = ctypes.c_int(2), ctypes.c_int(0)
+        if not xfixes.XFixesQueryVersion(dpy, ctypes.byref(major), ctypes.byref(minor)):
+            raise Failure("the X server has no XFIXES extension to read the cursor with")
+        image = xfixes.XFixesGetCursorImage(dpy)
+        if not image:
+            raise Failure("XFixesGetCursorImage gave nothing")
+        c = image.contents
+        shown = any(c.pixels[i] >> 24 for i in range(c.width * c.height))
+        x11.XFree(image)
+        return shown
+    finally:
+        x11.XCloseDisplay(dpy)
 
 
 # The session --------------------------------------------------------------------------
@@ -443,6 +412,28 @@ class Session:
             raise Failure(f"xdotool {' '.join(map(str, args))} failed: {result.stderr.decode().strip()}")
         return result.stdout.decode()
 
+    def window_property(self, name):
+        """A property of the program's window as xprop shows its value; empty when unset."""
+        result = subprocess.run(["xprop", "-id", self.window, "-notype", name], env=self.env,
+                                capture_output=True, text=True, timeout=30)
+        if result.returncode != 0:
+            raise Failure(f"xprop could not read the window: {result.stderr.strip()}")
+        line = result.stdout.strip()
+        return line.split(" = ", 1)[1] if " = " in line else ""
+
+    def start_window_manager(self, argv):
+        """A window manager on the private X server, once it has said on the root window
+        that it runs."""
+        if shutil.which(argv[0]) is None:
+            raise Failure(f"{argv[0]} is not installed (scripts/install-deps.sh installs it)")
+        self._spawn(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while "window id" not in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                                capture_output=True, text=True, timeout=30).stdout:
+            if time.monotonic() > deadline:
+                raise Failure(f"{argv[0]} did not start within 20 s")
+            time.sleep(0.05)
+
     def keyboard(self):
         """A direct XTEST connection: a key sent through it reaches the server at once,
         without the start of an xdotool process."""
@@ -507,6 +498,18 @@ class Session:
             os.makedirs(self.keep_dir, exist_ok=True)
             path = os.path.join(self.keep_dir, name + ".png")
             image.write_png(path)
+            print(f"  kept {path}")
+
+    def keep_capture(self, name="capture"):
+        """Keeps all the sound captured, as a WAV file, for a look at a failure."""
+        if self.keep_dir and self.capture:
+            os.makedirs(self.keep_dir, exist_ok=True)
+            path = os.path.join(self.keep_dir, name + ".wav")
+            with wave.open(path, "wb") as out:
+                out.setnchannels(1)
+                out.setsampwidth(2)
+                out.setframerate(RATE)
+                out.writeframes(self.capture.samples().tobytes())
             print(f"  kept {path}")
 
     def _tail(self, name):

@@ -10,6 +10,7 @@ window_reference, which renders the same screens on the headless machine.
 
 import argparse
 import os
+import random
 import signal
 import struct
 import subprocess
@@ -17,14 +18,20 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from window_session import (RATE, Failure, Session, breaks, differences, describe, describe_tones,
-                            missing_tools, read_ppm, tones)
+from capture_analysis import RATE, breaks, describe_dropouts, describe_tones, program_sound, tones
+from window_session import (Failure, Session, desktop_pointer_shown, differences, describe, missing_tools,
+                            read_ppm)
+import timing_scenarios
 
 PITCH_TOLERANCE = 0.01
-# A played note lasts its recorded gap to the hundredth twice over (the gap is counted in
-# hundredths, and so is the wait that plays it); a tone starts and stops only at the
-# boundary of an audio buffer of 512 frames.
+# A played note lasts its recorded Delay to a hundredth (the wait that plays it counts
+# hundredths), and on a busy machine the step after the wait may start a hundredth late;
+# a tone starts and stops only at the boundary of an audio buffer of 512 frames.
 TIMING_TOLERANCE = 0.02 + 512 / 48000
+# A recorded Delay is the time between two keys as the program saw them, in hundredths; on
+# a busy machine a key can reach it a few hundredths late. This is half the 0.1 s that
+# tells the scripted gaps apart, so a gap recorded for the wrong note is still caught.
+RECORDED_TOLERANCE = 0.05
 BLUE, RED, GREY, YELLOW = (0, 0, 170), (170, 0, 0), (170, 170, 170), (255, 255, 85)
 
 
@@ -35,12 +42,15 @@ def expect_pitch(seen_hz, hz, what):
 
 def listen(session, since, what):
     """The tones captured since sample `since`, reported with any dropouts."""
-    found, dropouts = tones(session.capture.samples(since))
+    found, lost = tones(session.capture.samples(since))
     print(f"  {what}: {describe_tones(found)}")
-    if dropouts:
-        print(f"  note: the sound server ran dry {len(dropouts)} times: "
-              + ", ".join(f"{1000 * length:.1f} ms at {at:.3f} s" for at, length in dropouts))
+    note_dropouts(lost)
     return found
+
+
+def note_dropouts(lost):
+    if lost:
+        print(f"  note: the sound server ran dry {len(lost)} times, left out: {describe_dropouts(lost)}")
 
 
 def caption_lit(shot, columns=range(150, 206)):
@@ -59,8 +69,11 @@ def wait_for_caption(session, columns, what):
         time.sleep(0.02)
 
 
-def start(session, screen):
-    session.start_program()
+STEADY_FRAMES = timing_scenarios.STEADY_FRAMES
+
+
+def start(session, screen, env=None):
+    session.start_program(env)
     session.find_window()
     shot = session.wait_for_screen(screen, 10, "the main screen")
     session.focus()
@@ -110,7 +123,7 @@ def scenario_start(session, refs):
 
 def scenario_keys_pitch(session, refs):
     """W, 1 and space: 112 Hz, then 130 Hz with no gap, then silence."""
-    start(session, refs["start"])
+    start(session, refs["start"], STEADY_FRAMES)
     mark = session.capture.mark()
     session.xdotool("key", "w", "sleep", "0.6", "key", "1", "sleep", "0.6", "key", "space")
     session.capture.wait_for_silence(mark, 0.5, 5)
@@ -130,15 +143,16 @@ def scenario_keys_pitch(session, refs):
 
 def scenario_repeats(session, refs):
     """W pressed 20 times, 0.15 s apart: every restart of the note is heard as a break."""
-    start(session, refs["start"])
+    start(session, refs["start"], STEADY_FRAMES)
     mark = session.capture.mark()
     presses = ["key", "--delay", "0", "w"]
     for _ in range(19):
         presses += ["sleep", "0.15", "key", "--delay", "0", "w"]
     session.xdotool(*presses, "sleep", "0.3", "key", "space")
     session.capture.wait_for_silence(mark, 0.3, 10)
-    samples = session.capture.samples(mark)
-    found = breaks(samples)
+    sound, lost = program_sound(session.capture.samples(mark))
+    note_dropouts(lost)
+    found = breaks(sound)
     print(f"  {len(found)} breaks: " + ", ".join(f"{1000 * (b - a):.1f} ms" for a, b in found))
     if len(found) != 19:
         raise Failure(f"20 presses of W should give 19 breaks in the note; heard {len(found)}")
@@ -235,7 +249,7 @@ def scenario_pc_speaker(session, refs):
 
 def scenario_pc_speaker_ways_out(session, refs):
     """Every way out switches the PC speaker's tone off."""
-    ways = ("quit", "window close", "SIGINT", "SIGTERM", "SIGHUP")
+    ways = ("quit", "window close", "SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGABRT")
     for way in ways:
         device = start_with_speaker_device(session, refs)
         session.xdotool("key", "w")
@@ -257,6 +271,82 @@ def scenario_pc_speaker_ways_out(session, refs):
             raise Failure(f"the program did not end within 5 s of {way}")
         if values[:1] != [112] or values[-1] != 0:
             raise Failure(f"after W and {way} the device should hold 112 ... 0; it holds {values}")
+
+
+def scenario_pc_speaker_repeats(session, refs):
+    """On the PC speaker too, every restart of a note keeps 3 ms off."""
+    device = start_with_speaker_device(session, refs)
+    presses = ["key", "--delay", "0", "w"]
+    for _ in range(9):
+        presses += ["sleep", "0.1", "key", "--delay", "0", "w"]
+    session.xdotool(*presses, "sleep", "0.2", "key", "space", "sleep", "0.2", "key", "Escape")
+    if session.wait_exit(5) != 0:
+        raise Failure("Escape should end the program with exit code 0")
+    events = speaker_events(device)
+    # A break runs from the first off of a silence to the next on.
+    found, off = [], None
+    for t, hz in events:
+        if hz == 0 and off is None:
+            off = t
+        elif hz != 0 and off is not None:
+            found.append(t - off)
+            off = None
+    print(f"  {len(found)} breaks: " + ", ".join(f"{1000 * b:.2f} ms" for b in found))
+    if len(found) != 9:
+        raise Failure(f"10 presses of W should give 9 breaks in the note; the device got {[v for _, v in events]}")
+    short = [b for b in found if b < 0.003]
+    if short:
+        raise Failure(f"{len(short)} of the breaks were under 3 ms, the shortest {1000 * min(short):.2f} ms")
+
+
+def scenario_pc_speaker_refused(session, refs):
+    """A name that is no tone device is refused with one line, and the sound card plays; nothing hangs."""
+    fifo = os.path.join(session.dir, "device.fifo")
+    os.mkfifo(fifo)
+    for what, name in (("/dev/null", "/dev/null"), ("a FIFO nobody reads", fifo),
+                       ("a FIFO with a reader", fifo), ("a directory", session.dir)):
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK) if what == "a FIFO with a reader" else None
+        session.start_program({"TONQUILL_SPEAKER": name, **STEADY_FRAMES})
+        session.find_window()
+        session.wait_for_screen(refs["start"], 10, f"the main screen with {what} named")
+        session.focus()
+        if reader is not None:
+            os.close(reader)  # a write to it now would raise SIGPIPE
+        mark = session.capture.mark()
+        session.xdotool("key", "w", "sleep", "0.3", "key", "space")
+        session.capture.wait_for_silence(mark, 0.2, 5)
+        found = listen(session, mark, f"with {what} named")
+        if len(found) != 1 or abs(found[0][2] - 112) > PITCH_TOLERANCE * 112:
+            raise Failure(f"with {what} named, W should sound 112 Hz on the sound card; heard {describe_tones(found)}")
+        quit_with_escape(session)
+        said = session.program_output()
+        print(f"  {what}: {said.strip()}")
+        if said.count("\n") != 1 or name not in said or "sound card" not in said:
+            raise Failure(f"with {what} named, one line on stderr should name it; the program wrote {said!r}")
+
+
+def scenario_quit_escape_playing(session, refs):
+    """Escape right after a note ends the program with exit code 0, again and again, on both speakers."""
+    count = int(os.environ.get("TONQUILL_QUITS", "20"))
+    for path in ("PC speaker", "sound card"):
+        codes = {}
+        for _ in range(count):
+            device = os.path.join(session.dir, "speaker.events")
+            open(device, "wb").close()
+            session.start_program({"TONQUILL_SPEAKER": device} if path == "PC speaker" else {})
+            # Keys soon after the window shows, with no screenshots between: the quit that
+            # lost the race most often.
+            session.find_window()
+            time.sleep(0.3)
+            session.focus()
+            session.xdotool("key", "w", "sleep", "0.15", "key", "Escape")
+            code = session.wait_exit(5)
+            codes[code] = codes.get(code, 0) + 1
+            if code != 0:
+                print(f"  exit code {code}; the program wrote {session.program_output()!r}")
+        print(f"  {path}: {count} quits, exit codes {codes}")
+        if codes != {0: count}:
+            raise Failure(f"on the {path}, {count} quits with Escape should all exit 0; the exit codes were {codes}")
 
 
 def scenario_busy_click(session, refs):
@@ -309,22 +399,135 @@ def wait_exact(session, expected, what):
         time.sleep(0.02)
 
 
+def picture_in(shot, expected):
+    """The screen's picture at scale 1 in the middle of a bigger window, and where it lies."""
+    x, y = (shot.width - expected.width) // 2, (shot.height - expected.height) // 2
+    return shot.crop(x, y, expected.width, expected.height), (x, y)
+
+
+def wait_for_picture(session, expected, size, what, exact=False):
+    """Polls screenshots until the window is `size` with `expected` in its middle and
+    black bars around it (outside the cursor unless `exact`); the screenshot and the
+    picture's place."""
+    deadline = time.monotonic() + 5
+    while True:
+        shot = session.screenshot()
+        problem = None
+        if (shot.width, shot.height) != size:
+            problem = f"the window is {shot.width}x{shot.height}, expected {size[0]}x{size[1]}"
+        else:
+            picture, (x, y) = picture_in(shot, expected)
+            mask = None
+            if not exact:
+                mx1, my1, mx2, my2 = session.cursor_mask(shot)
+                mask = (mx1 - x, my1 - y, mx2 - x, my2 - y)
+            diff = differences(picture, expected, mask)
+            bars = [(bx, by) for by in range(0, shot.height, 4) for bx in range(0, shot.width, 4)
+                    if not (x <= bx < x + expected.width and y <= by < y + expected.height)
+                    and shot.pixel(bx, by) != (0, 0, 0)]
+            if diff:
+                problem = f"the picture in the middle: {describe(diff, picture, expected)}"
+            elif bars:
+                problem = f"{len(bars)} sampled bar pixels are not black, first at {bars[0]}"
+        if problem is None:
+            return shot, (x, y)
+        if time.monotonic() > deadline:
+            session.keep(shot, "seen")
+            raise Failure(f"{what}: {problem}")
+        time.sleep(0.02)
+
+
+def full_screen_runs(session, refs, by_window_manager):
+    """F11 and Alt+Enter, each on and off, once as SDL presents by default and once where it
+    backs the window's surface with a renderer (SDL_FRAMEBUFFER_ACCELERATION=1): full
+    screen covers the display with the picture whole in its middle, a click lands on the
+    piano, and the window comes back at its size."""
+    display = tuple(int(v) for v in session.screen.split("x"))
+    for accelerated in (False, True):
+        print(f"  SDL_FRAMEBUFFER_ACCELERATION={'1' if accelerated else 'unset'}")
+        session.start_program({"SDL_FRAMEBUFFER_ACCELERATION": "1"} if accelerated else None)
+        session.find_window()
+        session.wait_for_screen(refs["start"], 10, "the main screen")
+        session.focus()
+        for toggle in ("F11", "alt+Return"):
+            session.xdotool("key", toggle)
+            shot, (x, y) = wait_for_picture(session, refs["start"], display, f"full screen after {toggle}")
+            print(f"  after {toggle} the window is {shot.width}x{shot.height} at {shot.origin}")
+            if shot.origin != (0, 0):
+                raise Failure(f"after {toggle} the window lies at {shot.origin}, not on the display's corner")
+            state = session.window_property("_NET_WM_STATE")
+            if ("_NET_WM_STATE_FULLSCREEN" in state) != by_window_manager:
+                raise Failure(f"full screen should {'' if by_window_manager else 'not '}be the window "
+                              f"manager's; the window's _NET_WM_STATE: {state!r}")
+            mark = session.capture.mark()
+            session.xdotool("mousemove", "--window", session.window, x + 226, y + 230, "click", "1",
+                            "sleep", "0.3", "key", "space")
+            session.capture.wait_for_silence(mark, 0.2, 5)
+            found = listen(session, mark, f"a click on piano key 5 after {toggle}")
+            if len(found) != 1:
+                raise Failure(f"after {toggle} a click on piano key 5 should sound 147 Hz; "
+                              f"heard {describe_tones(found)}")
+            expect_pitch(found[0][2], 147, f"piano key 5 after {toggle}")
+            session.xdotool("key", toggle)
+            shot = session.wait_for_screen(refs["start"], 5, f"the window back from full screen after {toggle}")
+            if (shot.width, shot.height) != (640, 480):
+                raise Failure(f"back from full screen the window is {shot.width}x{shot.height}, not 640x480")
+        quit_with_escape(session)
+
+
 def scenario_full_screen(session, refs):
-    """Full screen with no window manager: the picture fits the window SDL really has, and clicks land."""
+    """Full screen with no window manager: the window sizes itself to the display."""
+    full_screen_runs(session, refs, by_window_manager=False)
+
+
+def scenario_full_screen_wm(session, refs):
+    """Full screen under a window manager (openbox): the window manager makes it so."""
+    session.start_window_manager(["openbox", "--sm-disable"])
+    full_screen_runs(session, refs, by_window_manager=True)
+
+
+def scenario_pointer_bars(session, refs):
+    """In a window bigger than the screen at a whole scale, the letterbox bars show the
+    desktop's pointer and no arrow; over the screen the arrow shows and the desktop's
+    pointer does not."""
     start(session, refs["start"])
-    for toggle in ("F11", "alt+Return"):
-        session.xdotool("key", toggle)
-        time.sleep(0.5)
-        shot = session.wait_for_screen(refs["start"], 5, f"the main screen after {toggle}")
-        print(f"  after {toggle} the window is {shot.width}x{shot.height}")
-        mark = session.capture.mark()
-        session.xdotool("mousemove", "--window", session.window, 226, 230, "click", "1", "sleep", "0.3",
-                        "key", "space")
-        session.capture.wait_for_silence(mark, 0.2, 5)
-        found = listen(session, mark, f"a click on piano key 5 after {toggle}")
-        if len(found) != 1:
-            raise Failure(f"after {toggle} a click on piano key 5 should sound 147 Hz; heard {describe_tones(found)}")
-        expect_pitch(found[0][2], 147, f"piano key 5 after {toggle}")
+    session.xdotool("windowmove", session.window, 0, 0, "windowsize", session.window, 1000, 700,
+                    "mousemove", "--window", session.window, 500, 350)
+    shot, (x, y) = wait_for_picture(session, refs["start"], (1000, 700), "the resized window")
+    for bx, by, where in ((60, 350, "the left bar"), (500, 40, "the top bar"), (960, 690, "the bottom right")):
+        session.xdotool("mousemove", "--window", session.window, bx, by)
+        wait_for_picture(session, refs["start"], (1000, 700),
+                         f"the pointer over {where}, at ({bx}, {by}): no arrow anywhere", exact=True)
+        if not desktop_pointer_shown(session.display):
+            raise Failure(f"over {where} the desktop's pointer is hidden")
+    px, py = x + 300, y + 210
+    session.xdotool("mousemove", "--window", session.window, px, py)
+    deadline = time.monotonic() + 5
+    while session.screenshot().pixel(px, py) == refs["start"].pixel(300, 210):
+        if time.monotonic() > deadline:
+            raise Failure("back over the screen, no arrow at the pointer")
+        time.sleep(0.02)
+    if desktop_pointer_shown(session.display):
+        raise Failure("over the screen the desktop's pointer shows beside the arrow")
+    quit_with_escape(session)
+
+
+def scenario_drop_tune(session, refs):
+    """A tune file dropped on the window loads: Alt+P then plays it."""
+    path = os.path.join(session.dir, "dropped tune.zel")  # a space, escaped in the dropped URI
+    with open(path, "wb") as f:
+        f.write(b"Zel_v2" + struct.pack("<HHHH", 0, 0, 40, 220))  # a rest, then 220 Hz for 0.4 s
+    start(session, refs["start"])
+    subprocess.run([refs["send_drop"], session.window, path], env=session.env, check=True, timeout=20)
+    time.sleep(0.3)
+    mark = session.capture.mark()
+    session.xdotool("key", "alt+p")
+    session.capture.wait_for_sound(mark, 5)
+    session.capture.wait_for_silence(mark, 0.3, 5)
+    found = listen(session, mark, "Alt+P after the drop")
+    if len(found) != 1 or abs(found[0][1] - found[0][0] - 0.4) > TIMING_TOLERANCE:
+        raise Failure(f"the dropped tune should play 220 Hz for 0.4 s; heard {describe_tones(found)}")
+    expect_pitch(found[0][2], 220, "the dropped tune")
     quit_with_escape(session)
 
 
@@ -350,7 +553,9 @@ def scenario_record_blink(session, refs):
     session.xdotool("key", "alt+r")
     time.sleep(0.3)
     # It changes on every pass and shows whichever phase a present finds, so screenshots a
-    # few hundredths apart see it change again and again.
+    # few hundredths apart see it change again and again. With one pass per display refresh
+    # the phase alternates at every present, and screenshots at a steady two refreshes apart
+    # would keep finding the same phase: they come at random moments.
     changes, last, shots = 0, None, 0
     deadline = time.monotonic() + 1.5
     while time.monotonic() < deadline:
@@ -358,7 +563,7 @@ def scenario_record_blink(session, refs):
         look = bytes(b for y in range(440, 456) for x in range(265, 281) for b in shot.pixel(x, y))
         changes += last is not None and look != last
         last, shots = look, shots + 1
-        time.sleep(0.013)
+        time.sleep(random.uniform(0.005, 0.03))
     print(f"  the record icon changed {changes} times in {shots} screenshots over 1.5 s")
     if changes < 5:
         raise Failure(f"while recording, the record icon changed only {changes} times in 1.5 s: "
@@ -367,7 +572,7 @@ def scenario_record_blink(session, refs):
 
 
 def scenario_record_play(session, refs):
-    """A take of four notes at known gaps, played back: each tone lasts its gap."""
+    """A take of four notes at known gaps, played back: each tone lasts the gap recorded for it."""
     start(session, refs["start"])
     gaps = (0.5, 0.4, 0.6, 0.3)  # before W, E, 1 and 2: what each note lasts in playback
     # One xdotool call keeps the gaps to a few ms; --delay 0 drops its 12 ms per key.
@@ -383,23 +588,52 @@ def scenario_record_play(session, refs):
     session.capture.wait_for_silence(mark, 0.15, 10)
     shot = session.wait_for_screen(refs["played"], 5, "the screen after playback")
     found = listen(session, mark, "playback")
-    expected = list(zip((112, 122, 130, 147), gaps))
-    if len(found) != len(expected):
-        raise Failure(f"playback should sound 112, 122, 130 and 147 Hz for {gaps} s; "
-                      f"heard {describe_tones(found)}")
-    for (t0, t1, hz), (want_hz, gap) in zip(found, expected):
-        expect_pitch(hz, want_hz, f"note {want_hz} Hz in playback")
-        if abs((t1 - t0) - gap) > TIMING_TOLERANCE:
-            raise Failure(f"the {want_hz} Hz note was recorded {gap:.2f} s before the next key, so it "
-                          f"should play for {gap:.2f} s within {TIMING_TOLERANCE:.3f} s; it played "
-                          f"{t1 - t0:.3f} s")
     # Five events (a rest, then four notes): the extent repaint covers x 401..402.
     for x in range(400, 405):
         for y in range(443, 451):
             want = BLUE if 401 <= x <= 402 and 444 <= y <= 449 else GREY
             if shot.pixel(x, y) != want:
                 raise Failure(f"fill bar at ({x}, {y}): expected {want}, seen {shot.pixel(x, y)}")
+    # What the take recorded: on a busy machine a key may come a few hundredths late.
+    records = save_as(session, "take.zel")
+    print(f"  recorded (Delay, Hz): {records}")
+    notes = [(d / 100, hz) for d, hz in records if hz]
+    want_hz = [112, 122, 130, 147]
+    if [hz for _, hz in notes] != want_hz:
+        raise Failure(f"the take should hold W, E, 1 and 2 ({want_hz} Hz); it holds {records}")
+    for (recorded, hz), gap in zip(notes, gaps):
+        if abs(recorded - gap) > RECORDED_TOLERANCE:
+            raise Failure(f"the {hz} Hz note came {gap:.2f} s after the key before it; the take "
+                          f"recorded {recorded:.2f} s")
+    if len(found) != len(notes):
+        raise Failure(f"playback should sound {want_hz} Hz for {[d for d, _ in notes]} s; "
+                      f"heard {describe_tones(found)}")
+    for (t0, t1, hz), (recorded, want) in zip(found, notes):
+        expect_pitch(hz, want, f"note {want} Hz in playback")
+        if abs((t1 - t0) - recorded) > TIMING_TOLERANCE:
+            raise Failure(f"the {want} Hz note was recorded for {recorded:.2f} s, so it should play "
+                          f"for {recorded:.2f} s within {TIMING_TOLERANCE:.3f} s; it played {t1 - t0:.3f} s")
     quit_with_escape(session)
+
+
+def save_as(session, name):
+    """Saves the tune with SAVE AS under `name`; its records as (Delay, Hz)."""
+    session.xdotool("mousemove", "--window", session.window, 170, 40, "click", "1")
+    wait_for_caption(session, range(150, 206), "SAVE AS")
+    session.xdotool("type", "--delay", "40", name)
+    session.xdotool("key", "Return")
+    path = os.path.join(session.dir, name)
+    deadline = time.monotonic() + 5
+    while not os.path.exists(path):
+        if time.monotonic() > deadline:
+            raise Failure(f"SAVE AS with the name {name} wrote no file within 5 s; the directory "
+                          f"holds {os.listdir(session.dir)}")
+        time.sleep(0.02)
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:6] != b"Zel_v2" or (len(data) - 6) % 4:
+        raise Failure(f"{name} is no tune file: {data[:32].hex(' ')}")
+    return [struct.unpack_from("<HH", data, 6 + 4 * k) for k in range((len(data) - 6) // 4)]
 
 
 def scenario_mouse_save(session, refs):
@@ -420,33 +654,17 @@ def scenario_mouse_save(session, refs):
     if not 0.6 <= t1 - t0 <= 0.8:
         raise Failure(f"the clicked note should last 0.7 s, until Alt+S's stop; it lasted {t1 - t0:.3f} s")
 
-    session.xdotool("mousemove", "--window", wid, 170, 40, "click", "1")
-    deadline = time.monotonic() + 5
-    while not caption_lit(session.screenshot()):  # SAVE AS in yellow: the name entry is on
-        if time.monotonic() > deadline:
-            raise Failure("after a click on SAVE AS its caption did not turn yellow within 5 s")
-        time.sleep(0.02)
-    session.xdotool("type", "--delay", "40", "saved.zel")
-    # Escape waits in the keyboard buffer until the save is done.
-    session.xdotool("key", "Return")
+    records = save_as(session, "saved.zel")
     quit_with_escape(session)
-
-    path = os.path.join(session.dir, "saved.zel")
-    if not os.path.exists(path):
-        raise Failure(f"SAVE AS with the name saved.zel wrote no file; the directory holds {os.listdir(session.dir)}")
-    with open(path, "rb") as f:
-        data = f.read()
-    print(f"  saved {len(data)} bytes: {data.hex(' ')}")
+    print(f"  saved (Delay, Hz): {records}")
     # Alt+R's rest, the press's rest, key 5 on release, then the free slot.
-    if data[:6] != b"Zel_v2":
-        raise Failure(f"the file should begin with Zel_v2; it begins with {data[:6]!r}")
-    if len(data) != 6 + 4 * 4:
-        raise Failure(f"three events make NoteCount 3 and 4 records, 22 bytes; the file has {len(data)}")
-    records = [struct.unpack_from("<HH", data, 6 + 4 * k) for k in range(4)]
+    if len(records) != 4:
+        raise Failure(f"three events make NoteCount 3 and 4 records; the file has {len(records)}")
     if [f for _, f in records] != [0, 0, 147, 0]:
         raise Failure(f"frequencies should be 0, 0, 147, 0; they are {[f for _, f in records]}")
     delays = [d for d, _ in records]
-    if delays[0] != 0 or delays[3] != 0 or abs(delays[1] - 50) > 3 or abs(delays[2] - 40) > 3:
+    if delays[0] != 0 or delays[3] != 0 or any(abs(d - want) > 100 * RECORDED_TOLERANCE
+                                               for d, want in zip(delays[1:3], (50, 40))):
         raise Failure(f"delays should be 0, about 50 (Alt+R to press), about 40 (the press held), 0; "
                       f"they are {delays}")
 
@@ -576,6 +794,27 @@ def scenario_window_icon(session, refs):
     quit_with_escape(session)
 
 
+DESKTOP_ENTRY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "desktop",
+                             "example.tonquill.Tonquill.desktop")
+
+
+def scenario_window_class(session, refs):
+    """The window's class is the desktop entry's StartupWMClass, which is the entry's own
+    name: a dock ties the window to the entry either way."""
+    with open(DESKTOP_ENTRY) as f:
+        keys = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    entry = os.path.basename(DESKTOP_ENTRY)[:-len(".desktop")]
+    if keys.get("StartupWMClass") != entry:
+        raise Failure(f"the desktop entry's StartupWMClass is {keys.get('StartupWMClass')!r}, not {entry!r}")
+    start(session, refs["start"])
+    seen = session.window_property("WM_CLASS")
+    print(f"  WM_CLASS {seen}")
+    expected = f'"{entry}", "{entry}"'
+    if seen != expected:
+        raise Failure(f"the window's class should name the desktop entry: {expected}; it is {seen!r}")
+    quit_with_escape(session)
+
+
 SCENARIOS = {
     "start": scenario_start,
     "keys_pitch": scenario_keys_pitch,
@@ -583,18 +822,26 @@ SCENARIOS = {
     "repeats": scenario_repeats,
     "busy_click": scenario_busy_click,
     "pointer_outside": scenario_pointer_outside,
+    "pointer_bars": scenario_pointer_bars,
     "full_screen": scenario_full_screen,
+    "full_screen_wm": scenario_full_screen_wm,
+    "drop_tune": scenario_drop_tune,
     "typed_name": scenario_typed_name,
     "record_blink": scenario_record_blink,
     "delay_zero": scenario_delay_zero,
     "pc_speaker": scenario_pc_speaker,
     "pc_speaker_ways_out": scenario_pc_speaker_ways_out,
+    "pc_speaker_repeats": scenario_pc_speaker_repeats,
+    "pc_speaker_refused": scenario_pc_speaker_refused,
+    "quit_escape_playing": scenario_quit_escape_playing,
     "mouse_save": scenario_mouse_save,
     "missing_file": scenario_missing_file,
     "quit_escape": scenario_quit("escape"),
     "quit_close_box": scenario_quit("close_box"),
     "quit_window_close": scenario_quit_window_close,
     "window_icon": scenario_window_icon,
+    "window_class": scenario_window_class,
+    **timing_scenarios.SCENARIOS,
 }
 
 
@@ -604,6 +851,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--reference", required=True, help="directory of window_reference's pictures")
     parser.add_argument("--send-close", required=True)
+    parser.add_argument("--send-drop", help="the XDND drop helper (send_drop)")
     parser.add_argument("--icon-tile", help="the program's icon in palette indices (app_icon_tile.inc)")
     parser.add_argument("--keep", help="directory for screenshots of a failure")
     opts = parser.parse_args()
@@ -615,6 +863,7 @@ def main():
         return 77
     refs = {name: read_ppm(os.path.join(opts.reference, name + ".ppm")) for name in ("start", "message", "played")}
     refs["send_close"] = opts.send_close
+    refs["send_drop"] = opts.send_drop
     refs["icon_tile"] = opts.icon_tile
     scenario = SCENARIOS[opts.scenario]
     print(f"{opts.scenario}: {scenario.__doc__}")
@@ -626,6 +875,7 @@ def main():
             scenario(session, refs)
     except Failure as failure:
         print(f"FAIL {opts.scenario}: {failure}")
+        session.keep_capture()
         if session.app is not None:
             print(f"  the program wrote: {session.program_output()!r}")
         return 1

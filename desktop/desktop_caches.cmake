@@ -1,0 +1,16 @@
+# Brings the desktop's caches under the folder `share` up to date with what is installed
+# there, so a tune type, menu entry or icon that came or went shows at once.
+function(refresh_desktop_caches share)
+  find_program(update_mime update-mime-database)
+  find_program(update_desktop update-desktop-database)
+  find_program(update_icons gtk-update-icon-cache)
+  if(update_mime AND EXISTS "${share}/mime/packages")
+    execute_process(COMMAND ${update_mime} "${share}/mime")
+  endif()
+  if(update_desktop AND EXISTS "${share}/applications")
+    execute_process(COMMAND ${update_desktop} -q "${share}/applications")
+  endif()
+  if(update_icons AND EXISTS "${share}/icons/hicolor/index.theme")
+    execute_process(COMMAND ${update_icons} -q -t "${share}/icons/hicolor")
+  endif()
+endfunction()

@@ -1,0 +1,19 @@
+#include "platform/sdl/input_pacing.h"
+
+#include <algorithm>
+
+namespace sdl {
+
+int64_t InputPauseMicros(const InputPause& p) {
+    if (!p.drawing && !p.presenting) return p.restDue < 0 ? -1 : std::max<int64_t>(0, p.restDue - p.now);
+    // The refreshes fall on a grid from the last present: the next one still ahead.
+    const int64_t since = p.now - p.lastPresent;
+    return since < p.frameMicros ? p.frameMicros - since : p.frameMicros - since % p.frameMicros;
+}
+
+int WaitMillis(int64_t micros) {
+    if (micros < 0) return -1;
+    return static_cast<int>(std::max<int64_t>(1, (micros + 999) / 1000));
+}
+
+}  // namespace sdl

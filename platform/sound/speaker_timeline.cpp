@@ -1,0 +1,140 @@
+#include "platform/sound/speaker_timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace synth {
+
+namespace {
+
+// How much sooner than the device's queue allows a block may be asked for before it
+// counts as late: callbacks come a little early or late; a whole quarter block is no
+// longer jitter but a queue run dry.
+constexpr double LateBlocks = 0.25;
+// The steady-state queue is an average over this many blocks.
+constexpr double LeadBlocksAveraged = 16.0;
+
+}  // namespace
+
+SpeakerTimeline::SpeakerTimeline(int sampleRate)
+    : wave_(sampleRate),
+      burstMicros_(std::llround(BurstSeconds * 1e6)),
+      minBreakFrames_(std::llround(MinBreakSeconds * sampleRate)) {}
+
+bool SpeakerTimeline::PostTone(int64_t micros, uint16_t divisor, bool prompt) {
+    return queue_.Push({micros, divisor == 0 ? 65536u : divisor, prompt});
+}
+
+bool SpeakerTimeline::PostSilence(int64_t micros) { return queue_.Push({micros, 0}); }
+
+void SpeakerTimeline::MarkRested() { rested_ = true; }
+
+bool SpeakerTimeline::FellBehind() const { return fellBehind_.load(std::memory_order_relaxed); }
+
+int64_t SpeakerTimeline::FramesIn(int64_t micros) const {
+    return std::llround(static_cast<double>(micros) * wave_.SampleRate() / 1e6);
+}
+
+void SpeakerTimeline::FollowDevice(int64_t blockStart, int frames, int64_t now, int64_t previous) {
+    periodMicros_ = std::max<int64_t>(std::llround(frames * 1e6 / wave_.SampleRate()), 1);
+    waking_ = started_ && rested_;
+    if (started_ && !rested_) {
+        const double lead = static_cast<double>(blockStart - anchorFrame_ - FramesIn(now - anchorMicros_));
+        // A block cannot be heard before it is rendered: a lead below zero means the device
+        // started later than thought, or ran dry meanwhile. Either way it counts from here;
+        // beyond a little jitter it is a block asked for too late.
+        if (lead >= 0.0) {
+            // Blocks asked for back to back fill the queue after a start; only paced ones
+            // show how far it runs ahead.
+            if (now - previous >= periodMicros_ / 2) {
+                leadFrames_ = leadKnown_ ? leadFrames_ + (lead - leadFrames_) / LeadBlocksAveraged : lead;
+                leadKnown_ = true;
+                judging_ = true;
+            }
+            return;
+        }
+        // Before a paced block has come the device was still starting.
+        if (judging_ && lead < -LateBlocks * frames) fellBehind_.store(true, std::memory_order_relaxed);
+    }
+    // The device starts again from empty: this block plays as soon as it is handed over.
+    started_ = true;
+    rested_ = false;
+    judging_ = false;
+    anchorFrame_ = blockStart;
+    anchorMicros_ = now;
+}
+
+void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart, int frames, int64_t now) {
+    int64_t frame = blockStart;
+    const int64_t gap = change.micros - lastMicros_;
+    const bool held = change.command == 0 || !change.prompt;
+    if (waking_) {
+        // The delay it has in steady state: the queue's lead, and a block more when held,
+        // half a block otherwise, as a change waits on average that long for the next
+        // block to be asked for.
+        const int64_t wait = held ? periodMicros_ : periodMicros_ / 2;
+        frame = blockStart + std::max<int64_t>(std::llround(leadFrames_) + FramesIn(change.micros + wait - now), 0);
+        waking_ = false;
+    } else if (placedAny_ && gap < burstMicros_) {
+        frame = std::max(lastPlannedFrame_ + FramesIn(std::max<int64_t>(gap, 0)), blockStart);
+    } else if (held && clocked_) {
+        // One block after the moment on the device's own clock, which callbacks asked for
+        // early or late do not move.
+        const int64_t due = anchorFrame_ + FramesIn(change.micros - anchorMicros_) + std::llround(leadFrames_) + frames;
+        frame = std::clamp<int64_t>(due, blockStart, blockStart + frames);
+    }
+    // The next change of a burst keeps its spacing from where this one was planned: a
+    // break stretched below does not push the rest of the burst later.
+    lastPlannedFrame_ = frame;
+    // A change placed ahead of its block is still to come: nothing overtakes it.
+    if (placedAny_) frame = std::max(frame, lastFrame_);
+    if (change.command != 0 && placedAny_ && lastCommand_ == 0)
+        frame = std::max(frame, lastOffFrame_ + minBreakFrames_);
+    if (change.command == 0) lastOffFrame_ = frame;
+    placedAny_ = true;
+    lastMicros_ = change.micros;
+    lastFrame_ = frame;
+    lastCommand_ = change.command;
+    pending_[(pendingHead_ + pendingCount_) % pending_.size()] = {frame, change.command};
+    ++pendingCount_;
+}
+
+void SpeakerTimeline::Render(float* out, int frames, int64_t nowMicros) {
+    if (frames <= 0) return;
+    clocked_ = true;
+    const int64_t blockStart = nextFrame_;
+    const int64_t previous = lastCallMicros_;
+    lastCallMicros_ = nowMicros;
+    FollowDevice(blockStart, frames, nowMicros, previous);
+    SpeakerChange change{};
+    while (pendingCount_ < pending_.size() && queue_.Pop(change)) Place(change, blockStart, frames, nowMicros);
+    waking_ = false;
+    RenderBlock(out, frames);
+}
+
+void SpeakerTimeline::Render(float* out, int frames) {
+    if (frames <= 0) return;
+    clocked_ = false;
+    SpeakerChange change{};
+    while (pendingCount_ < pending_.size() && queue_.Pop(change)) Place(change, nextFrame_, frames, 0);
+    RenderBlock(out, frames);
+}
+
+void SpeakerTimeline::RenderBlock(float* out, int frames) {
+    const int64_t blockStart = nextFrame_;
+    int done = 0;
+    while (pendingCount_ > 0) {
+        const Placed& next = pending_[pendingHead_];
+        if (next.frame >= blockStart + frames) break;
+        const int at = static_cast<int>(next.frame - blockStart);
+        wave_.Render(out + done, at - done);
+        done = at;
+        wave_.Apply(next.command);
+        pendingHead_ = (pendingHead_ + 1) % pending_.size();
+        --pendingCount_;
+    }
+    wave_.Render(out + done, frames - done);
+    nextFrame_ = blockStart + frames;
+}
+
+}  // namespace synth

@@ -1,0 +1,255 @@
+// The backend of the browser page: a canvas, the page's keyboard and mouse, and the
+// speaker on WebAudio (page.js). The program's blocking loop runs as it is written: every
+// wait hands control back to the browser (ASYNCIFY) until an event or a timer ends it.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/graphics/frame.h"
+#include "platform/graphics/framebuffer.h"
+#include "platform/graphics/screen_changes.h"
+#include "platform/input/key_buffer.h"
+#include "platform/machine/backend.h"
+#include "platform/program_exit.h"
+#include "platform/web/web_keys.h"
+
+namespace {
+
+EM_JS(void, PagePresent, (const uint8_t* frame, int x, int y, int w, int h),
+      { Module.page.present(frame, x, y, w, h); });
+EM_JS(void, PageToggleFullScreen, (), { Module.page.toggleFullScreen(); });
+EM_JS(int, PageMouseState, (bool takePress), { return Module.page.mouseState(takePress); });
+EM_JS(void, PageSpeaker, (double micros, int divisor), { Module.page.speaker(micros, divisor); });
+EM_JS(void, PageRestSpeaker, (), { Module.page.restSpeaker(); });
+EM_JS(void, PageInputArrived, (), { Module.page.inputArrived(); });
+EM_JS(void, PageEnd, (), { Module.page.end(); });
+EM_JS(void, PageReport, (const char* line), { Module.page.say('notice', UTF8ToString(line)); });
+EM_JS(double, PageTimeOfDayMicros, (), {
+    const d = new Date();
+    return (((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds()) * 1000;
+});
+// millis < 0: only an event ends the wait.
+EM_ASYNC_JS(void, PageWaitForEvent, (int millis), { await Module.page.nextEvent(millis); });
+
+// The browser shows a frame at its display's refresh; presenting more often shows nothing more.
+constexpr int64_t FrameMicros = 16'667;
+// The longest a poll that found nothing rests while the program draws on every pass (the
+// record icon's blink).
+constexpr int64_t InputIdleMicros = 4000;
+// The speaker rests this long after it fell silent: long after the fade-out, long enough
+// that a pause between phrases keeps it running.
+constexpr int64_t QuietMicros = 2'000'000;
+
+struct State {
+    bool open = false;
+    bool ended = false;
+    bool repeats = false;
+    bool inputArrived = false;
+    uint64_t drawnByLastWait = 0;
+    bool redraw = true;
+    int64_t lastPresent = -1'000'000;
+    bool cursorVisible = false;
+    presented::CursorSpot presentedCursor{false, 0, 0};
+    uint16_t mouseX = 0, mouseY = 0, buttons = 0;
+    bool pointerInside = false;
+    uint16_t divisor = 0;
+    int64_t silentSince = 0;
+    bool speakerResting = true;
+    int64_t timeOfDayAtStart = 0;
+};
+
+State state;
+// What the canvas shows, as 0xAARRGGBB and as the canvas's RGBA bytes.
+std::vector<uint32_t> frame(std::size_t{framebuffer::Width} * framebuffer::Height);
+std::vector<uint32_t> rgba(frame.size());
+
+EM_BOOL KeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+    const web::KeyPress press =
+        web::TranslateKey({e->key, e->code, e->altKey != 0, e->ctrlKey != 0, e->repeat != 0}, state.repeats);
+    if (state.ended) return false;
+    if (press.toggleFullScreen) {
+        PageToggleFullScreen();
+    } else if (press.count > 0) {
+        keybuffer::Push(press.bytes, press.count);
+        state.inputArrived = true;
+        PageInputArrived();
+    }
+    return press.keepFromBrowser;
+}
+
+// Reads the page's mouse: position over the canvas, buttons, and whether it is over it.
+// Only a read for the program takes a quick click that has already ended.
+void ReadMouse(bool takePress) {
+    const int packed = PageMouseState(takePress);
+    const uint16_t x = packed & 1023, y = (packed >> 10) & 511, buttons = (packed >> 19) & 7;
+    const bool inside = (packed >> 22) & 1;
+    if (x != state.mouseX || y != state.mouseY || buttons != state.buttons || inside != state.pointerInside)
+        state.inputArrived = true;
+    state.mouseX = x;
+    state.mouseY = y;
+    state.buttons = buttons;
+    state.pointerInside = inside;
+}
+
+presented::CursorSpot CursorNow() {
+    if (!state.cursorVisible || !state.pointerInside) return {false, 0, 0};
+    return {true, state.mouseX, state.mouseY};
+}
+
+bool PresentWanted(const presented::CursorSpot& cursor) {
+    return state.redraw || framebuffer::HasChanges() || cursor != state.presentedCursor;
+}
+
+// ARGB words to the canvas's R, G, B, A bytes, for one rectangle.
+void SendRect(const framebuffer::Rect& r) {
+    for (int y = r.y1; y <= r.y2; ++y) {
+        const std::size_t row = std::size_t(y) * framebuffer::Width;
+        for (int x = r.x1; x <= r.x2; ++x) {
+            const uint32_t c = frame[row + x];
+            rgba[row + x] = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+        }
+    }
+    PagePresent(reinterpret_cast<const uint8_t*>(rgba.data()), r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1);
+}
+
+void PresentIfDue(int64_t now) {
+    const presented::CursorSpot cursor = CursorNow();
+    if (!PresentWanted(cursor) || now - state.lastPresent < FrameMicros) return;
+    if (state.redraw) {
+        framebuffer::TakeChanges();
+        presented::ComposeFrame(framebuffer::Screen(), cursor, frame.data());
+        SendRect({0, 0, framebuffer::Width - 1, framebuffer::Height - 1});
+        state.lastPresent = now;
+    } else {
+        const framebuffer::RectSet changed = presented::UpdateFrame(framebuffer::Screen(), framebuffer::TakeChanges(),
+                                                                    state.presentedCursor, cursor, frame.data());
+        for (const framebuffer::Rect& r : changed) SendRect(r);
+        if (!changed.Empty()) state.lastPresent = now;
+    }
+    state.redraw = false;
+    state.presentedCursor = cursor;
+}
+
+bool TakeArrivedInput() {
+    const bool arrived = state.inputArrived;
+    state.inputArrived = false;
+    return arrived;
+}
+
+int64_t SpeakerRestDue() { return state.speakerResting || state.divisor != 0 ? -1 : state.silentSince + QuietMicros; }
+
+void RestSpeakerIfDue(int64_t now) {
+    const int64_t due = SpeakerRestDue();
+    if (due < 0 || now < due) return;
+    state.speakerResting = true;
+    PageRestSpeaker();
+}
+
+void SetSpeaker(uint16_t divisor) {
+    const int64_t now = backend::MonotonicMicros();
+    state.divisor = divisor;
+    state.speakerResting = false;
+    if (divisor == 0) state.silentSince = now;
+    PageSpeaker(static_cast<double>(now), divisor);
+}
+
+int WaitMillis(int64_t micros) { return static_cast<int>(std::max<int64_t>(1, micros / 1000)); }
+
+}  // namespace
+
+namespace backend {
+
+void Start() {
+    CloseDisplay();
+    state = State{};
+    state.timeOfDayAtStart = static_cast<int64_t>(PageTimeOfDayMicros());
+}
+
+bool OpenDisplay() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, KeyDown);
+    state.open = true;
+    state.redraw = true;
+    return true;
+}
+
+void CloseDisplay() {
+    if (!state.open) return;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, nullptr);
+    state.open = false;
+    state.ended = true;
+    // The last frame stays on the page, with the word that the program has ended.
+    PresentIfDue(MonotonicMicros() + FrameMicros);
+    PageEnd();
+}
+
+bool AcceptsDriverRegistration() { return true; }
+bool AcceptsFontRegistration() { return true; }
+
+// Keys reach the buffer as their events come; the mouse is read here.
+void ReadEvents() {
+    if (state.open) ReadMouse(false);
+}
+
+void ReadEventsAndPresent() {
+    ReadEvents();
+    if (state.open) PresentIfDue(MonotonicMicros());
+}
+
+void IdleWait(int64_t maxMicros) {
+    RestSpeakerIfDue(MonotonicMicros());
+    if (TakeArrivedInput()) return;
+    PageWaitForEvent(WaitMillis(maxMicros));
+}
+
+void WaitForInput() {
+    const int64_t now = MonotonicMicros();
+    RestSpeakerIfDue(now);
+    if (TakeArrivedInput()) return;
+    const bool drawing = framebuffer::ChangeCount() != state.drawnByLastWait;
+    state.drawnByLastWait = framebuffer::ChangeCount();
+    const bool presenting = state.open && PresentWanted(CursorNow());
+    if (!drawing && !presenting) {
+        // Nothing to show and nothing to read: only an event changes that, once the
+        // speaker has gone to rest.
+        const int64_t rest = SpeakerRestDue();
+        PageWaitForEvent(rest < 0 ? -1 : WaitMillis(rest - now + 999));
+        return;
+    }
+    const int64_t due = presenting ? state.lastPresent + FrameMicros - now : InputIdleMicros;
+    PageWaitForEvent(WaitMillis(std::clamp<int64_t>(due, 1000, InputIdleMicros)));
+}
+
+void RepeatHeldKeys(bool on) { state.repeats = on; }
+
+int64_t MonotonicMicros() { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
+
+int64_t StartTimeOfDayMicros() { return state.timeOfDayAtStart; }
+
+void SpeakerTone(uint16_t, uint16_t divisor) { SetSpeaker(divisor); }
+
+// Silence when already silent changes nothing, so a break runs from its first off.
+void SpeakerSilent() {
+    if (state.divisor != 0) SetSpeaker(0);
+}
+
+void MouseState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
+    ReadMouse(true);
+    buttons = state.buttons;
+    x = state.mouseX;
+    y = state.mouseY;
+}
+
+void CursorRequest(bool, bool visible) { state.cursorVisible = visible; }
+
+void ConsoleWrite(const std::string& text) { std::fputs(text.c_str(), stdout); }
+
+std::string ConsoleReadLine() { return {}; }
+
+void ReportProblem(const std::string& line) { PageReport(line.c_str()); }
+
+bool HeapHasRoom(std::size_t) { return true; }
+
+}  // namespace backend

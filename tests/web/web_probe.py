@@ -1,0 +1,182 @@
+#!/usr/bin/python3
+"""Measures the page in a headless Chromium against its targets, each beside a reference
+measured in the same run:
+
+- load to first frame, against a minimal emscripten page drawing one canvas frame;
+- idle CPU of all Chromium processes, against a blank page;
+- key-to-tone latency, against a minimal page that starts an oscillator on keydown;
+- the gzip size of everything the page loads.
+
+    web_probe.py --site build/tests/web/build/site
+
+Exit code 0 when every figure meets its target, 1 otherwise.
+"""
+
+import argparse
+import gzip
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+from web_session import Failure, WebSession  # noqa: E402
+from window_session import QUIET, RATE  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LOADS = 9
+LOAD_RATIO_TARGET = 1.5
+IDLE_SECONDS = 10
+IDLE_ROUNDS = 3  # alternated; the median of each, as the browser may still be busy after the loads
+IDLE_SETTLE = 4  # seconds after loading, and after the page's tone: its speaker rests after 2
+IDLE_RATIO_TARGET = 1.5
+PRESSES = 40
+LATENCY_RATIO_TARGET = 1.2
+REST_PAUSE = (2.6, 2.9)
+REST_PRESSES = 12
+SIZE_TARGET = 250 * 1024
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def build_references(folder):
+    """The reference pages beside the site, in `folder`: the first-frame page compiled
+    with emscripten, the oscillator page and a blank one."""
+    shutil.copy(os.path.join(HERE, "reference", "first_frame.html"), folder)
+    shutil.copy(os.path.join(HERE, "reference", "oscillator.html"), folder)
+    with open(os.path.join(folder, "blank.html"), "w") as f:
+        f.write("<!doctype html><title>Blank</title>\n")
+    env = dict(os.environ, NODE_PATH=":".join(filter(None, [os.environ.get("NODE_PATH"), "/usr/share/nodejs"])))
+    subprocess.run(["emcc", "-O2", "-sENVIRONMENT=web", os.path.join(HERE, "reference", "first_frame.c"),
+                    "-o", os.path.join(folder, "first_frame.js")], check=True, env=env)
+
+
+def load_time(session, url):
+    """Milliseconds from the navigation's start to the page's first frame."""
+    session.open(url=url, ready="performance.getEntriesByName('first-frame').length > 0")
+    return session.tools.evaluate("performance.getEntriesByName('first-frame')[0].startTime")
+
+
+def cpu_seconds(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return total / CLOCK_TICKS
+
+
+def idle_cpu(session, url, settle, prepare=None):
+    """Percent of one core that all of Chromium's processes use while the page idles."""
+    session.open(url=url, ready="document.readyState === 'complete'")
+    if prepare:
+        prepare()
+    time.sleep(settle)
+    pids = session.browser_pids()
+    before, start = cpu_seconds(pids), time.monotonic()
+    time.sleep(IDLE_SECONDS)
+    return 100 * (cpu_seconds(pids) - before) / (time.monotonic() - start)
+
+
+def key_to_tone(session, url, pause, presses):
+    """Seconds from sending W to its tone's onset in the captured sound, for presses `pause`
+    seconds (a range) apart, each tone ended by space; the first press starts the page's
+    audio and is not counted."""
+    session.open(url=url, ready="document.readyState === 'complete'")
+    time.sleep(1.0)
+    latencies = []
+    for n in range(presses + 1):
+        time.sleep(random.uniform(*pause))
+        pressed = session.key("w")
+        at = session.capture.position_at(pressed)
+        time.sleep(0.25)
+        samples = session.capture.samples(at)
+        onset = next((i for i, v in enumerate(samples) if abs(v) >= QUIET), None)
+        if onset is None and n > 0:
+            raise Failure(f"{url}: no tone within 250 ms of pressing W")
+        if n > 0:
+            latencies.append(onset / RATE)
+        session.key(" ", code="Space", vk=32)
+        session.capture.wait_for_silence(session.capture.mark(), 0.05, 5)
+    return latencies
+
+
+def site_size(site):
+    """Bytes of every file the page loads, each compressed with gzip -9, as a server sends them."""
+    return {name: len(gzip.compress(open(os.path.join(site, name), "rb").read(), 9)) for name in sorted(os.listdir(site))}
+
+
+def verdict(ok):
+    return "meets its target" if ok else "MISSES its target"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--site", required=True)
+    args = parser.parse_args()
+    root = tempfile.mkdtemp(prefix="tq-web-probe-")
+    ok = []
+    try:
+        os.symlink(os.path.abspath(args.site), os.path.join(root, "site"))
+        build_references(root)
+        with WebSession(root) as session:
+            base = session.site.url
+            page, reference = base + "site/index.html", base + "first_frame.html"
+            ours, theirs = [], []
+            for _ in range(LOADS):  # alternated, so that both see the same machine
+                ours.append(load_time(session, page))
+                theirs.append(load_time(session, reference))
+            ratio = statistics.median(ours) / statistics.median(theirs)
+            ok.append(ratio <= LOAD_RATIO_TARGET)
+            print(f"load to first frame, median of {LOADS}: {statistics.median(ours):.0f} ms; minimal emscripten "
+                  f"page {statistics.median(theirs):.0f} ms; {ratio:.2f}x (target <= {LOAD_RATIO_TARGET}x): "
+                  f"{verdict(ok[-1])}")
+
+            # The page idles after a tone, once its speaker has rested.
+            def tone():
+                session.key("w")
+                time.sleep(0.3)
+                session.key(" ", code="Space", vk=32)
+            blanks, idles = [], []
+            for _ in range(IDLE_ROUNDS):  # alternated, as the loads are
+                blanks.append(idle_cpu(session, base + "blank.html", IDLE_SETTLE))
+                idles.append(idle_cpu(session, page, IDLE_SETTLE, tone))
+            blank, idle = statistics.median(blanks), statistics.median(idles)
+            ratio = idle / max(blank, 0.05)
+            ok.append(ratio <= IDLE_RATIO_TARGET)
+            print(f"idle CPU of all Chromium processes, median of {IDLE_ROUNDS} x {IDLE_SECONDS} s: {idle:.2f} % of "
+                  f"a core; blank page "
+                  f"{blank:.2f} %; {ratio:.2f}x (target <= {IDLE_RATIO_TARGET}x; a blank page counts as at least "
+                  f"0.05 %): {verdict(ok[-1])}")
+
+            # Steadily, and after the page's speaker has rested (2 s after a tone ends).
+            for what, pause, presses in (("", (0.25, 0.45), PRESSES), (" after a rest", REST_PAUSE, REST_PRESSES)):
+                mine = key_to_tone(session, page, pause, presses)
+                theirs = key_to_tone(session, base + "oscillator.html", pause, presses)
+                ratio = statistics.median(mine) / statistics.median(theirs)
+                ok.append(ratio <= LATENCY_RATIO_TARGET)
+                print(f"key to tone{what}, median of {presses} presses: {1000 * statistics.median(mine):.1f} ms; "
+                      f"oscillator page {1000 * statistics.median(theirs):.1f} ms; {ratio:.2f}x "
+                      f"(target <= {LATENCY_RATIO_TARGET}x): {verdict(ok[-1])}")
+        sizes = site_size(args.site)
+        total = sum(sizes.values())
+        ok.append(total <= SIZE_TARGET)
+        print(f"gzip size of the page's files: {total / 1024:.1f} KB ("
+              + ", ".join(f"{name} {size / 1024:.1f}" for name, size in sizes.items())
+              + f"; target <= {SIZE_TARGET // 1024} KB): {verdict(ok[-1])}")
+    except Failure as failure:
+        print(f"web probe: FAILED: {failure}")
+        return 1
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    return 0 if all(ok) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

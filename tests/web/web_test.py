@@ -1,0 +1,512 @@
+#!/usr/bin/python3
+"""Runs the page in a headless Chromium with a private sound server, one scenario per call:
+
+    web_test.py SCENARIO --site build/web/site --reference DIR [--keep DIR]
+
+Exit code 0 when the scenario saw what it expected, 1 with the reason otherwise. The
+reference pictures come from window_reference, which renders the screens on the headless
+machine.
+"""
+
+import argparse
+import base64
+import os
+import sys
+import struct
+import time
+import zlib
+
+sys.dont_write_bytecode = True
+from web_session import ALT, Failure, WebSession  # noqa: E402
+from capture_analysis import RATE, describe_tones  # noqa: E402
+from window_session import read_ppm  # noqa: E402
+from window_test import expect_pitch, listen  # noqa: E402
+
+# A recorded delay is whole hundredths, and each key takes a few milliseconds to arrive.
+RECORD_TOLERANCE = 0.02
+PLAY_GAP = 0.03  # the break before each slot in playback
+OPEN_X, SAVE_AS_X, TOOLBAR_Y = 75, 170, 40
+TAKE = (("w", 0.5), ("e", 0.4), ("1", 0.6), ("2", 0.3))  # each key, then how long until the next
+TAKE_HZ = (112, 122, 130, 147)
+
+
+def start(session, refs, fragment=""):
+    session.open(fragment)
+    return session.wait_for_screen(refs["start"], 10, "the main screen")
+
+
+def tune_in_memory(session):
+    return bytes(session.tools.evaluate("Array.from(Module.page.tuneInMemory())"))
+
+
+def expect_one_tone(session, mark, hz, what):
+    """Space ends what sounds: since sample `mark`, one tone of `hz` was heard."""
+    session.key(" ", code="Space", vk=32)
+    session.capture.wait_for_silence(mark, 0.3, 5)
+    found = listen(session, mark, "heard")
+    if len(found) != 1:
+        raise Failure(f"{what} should sound one {hz} Hz tone; heard {describe_tones(found)}")
+    expect_pitch(found[0][2], hz, what)
+
+
+def record_take(session):
+    """Alt+R, the take's keys at their gaps, Alt+S: the moments the keys were sent."""
+    session.key("r", modifiers=ALT)
+    time.sleep(0.3)
+    sent = []
+    for key, gap in TAKE:
+        sent.append(session.key(key))
+        time.sleep(gap)
+    session.key("s", modifiers=ALT)
+    session.capture.wait_for_silence(0, 0.2, 5)
+    return sent
+
+
+def record_short_take(session, keys):
+    """Alt+R, `keys` a tenth of a second apart, Alt+S: the tune in memory afterwards."""
+    session.key("r", modifiers=ALT)
+    time.sleep(0.2)
+    for key in keys:
+        session.key(key)
+        time.sleep(0.1)
+    session.key("s", modifiers=ALT)
+    time.sleep(0.5)
+    return tune_in_memory(session)
+
+
+def play_back(session):
+    """Alt+P, and the tones heard until the playback ends."""
+    session.capture.wait_for_silence(0, 0.2, 5)
+    mark = session.capture.mark()
+    session.key("p", modifiers=ALT)
+    session.capture.wait_for_sound(mark, 5)
+    session.capture.wait_for_silence(mark, 0.3, 10)
+    return listen(session, mark, "playback")
+
+
+def records(tune):
+    """The (delay in hundredths, hz) records of a tune file."""
+    return [struct.unpack_from("<HH", tune, k) for k in range(6, len(tune) - 3, 4)]
+
+
+def onset_tolerance(session):
+    """The clock counts hundredths, and a change sounds at the start of the next block the
+    browser renders: its AudioContext's base latency, one device buffer."""
+    block = session.tools.evaluate("(() => { const c = new AudioContext({ latencyHint: 'interactive' });"
+                                   " const b = c.baseLatency; c.close(); return b; })()")
+    return 0.01 + max(block, 128 / RATE)
+
+
+def expect_take(session, found, sent, tune):
+    """The take's four notes, recorded with the gaps between the keys, and played back on the
+    schedule the records give: before each slot a break of PLAY_GAP, then its tone for its delay."""
+    if len(found) != len(TAKE):
+        raise Failure(f"playback should sound {TAKE_HZ} Hz; heard {describe_tones(found)}")
+    for (_, _, hz), want in zip(found, TAKE_HZ):
+        expect_pitch(hz, want, f"the {want} Hz note in playback")
+    slots = records(tune)
+    print(f"  records: {slots}")
+    tolerance = onset_tolerance(session)
+    sounding = [i for i, (_, hz) in enumerate(slots) if hz]
+    if [slots[i][1] for i in sounding][:len(TAKE)] != list(TAKE_HZ):
+        raise Failure(f"the take should be recorded as {TAKE_HZ} Hz; the records are {slots}")
+    # A slot holds its key's tone and the time since the key before it; in playback a tone
+    # lasts its own slot's delay.
+    for k in range(1, len(TAKE)):
+        pressed = sent[k] - sent[k - 1]
+        recorded = slots[sounding[k]][0] / 100
+        if abs(recorded - pressed) > RECORD_TOLERANCE:
+            raise Failure(f"note {k + 1} was pressed {pressed:.3f} s after note {k}; its record says {recorded:.2f} s")
+        due = sum(slots[i][0] / 100 + PLAY_GAP for i in range(sounding[k - 1], sounding[k]))
+        played = found[k][0] - found[k - 1][0]
+        if abs(played - due) > tolerance:
+            raise Failure(f"note {k + 1} should start {due:.2f} s after note {k} in playback; it started "
+                          f"{played:.3f} s after it, more than {tolerance:.3f} s off")
+
+
+def type_name(session, x, name):
+    """A click on the toolbar button at column x, then the name and Enter."""
+    session.click(x, TOOLBAR_Y)
+    time.sleep(0.3)
+    session.type(name)
+    session.key("Enter", code="Enter", text="\r", vk=13)
+    time.sleep(0.5)
+
+
+def save_as(session, name):
+    type_name(session, SAVE_AS_X, name)
+    session.wait_for(f"FS.analyzePath('/tunes/{name}').exists", 5, f"{name} in the folder")
+
+
+def stored(session, name):
+    """The bytes IndexedDB holds for `name`, or None."""
+    value = session.tools.evaluate(f"""new Promise((resolve) => {{
+        const r = indexedDB.open('tonquill');
+        r.onsuccess = () => {{
+            const get = r.result.transaction('tunes').objectStore('tunes').get({name!r});
+            get.onsuccess = () => resolve(get.result ? Array.from(get.result) : null);
+        }};
+    }})""")
+    return None if value is None else bytes(value)
+
+
+def notice(session):
+    return session.tools.evaluate("document.getElementById('notice').hidden ? '' : "
+                                  "document.getElementById('notice').textContent")
+
+
+# Scenarios ----------------------------------------------------------------------------
+
+def scenario_start(session, refs):
+    """The canvas shows exactly the headless machine's main screen; a line asks for a key."""
+    start(session, refs)
+    line = session.tools.evaluate("document.getElementById('sound-note').hidden ? '' : "
+                                  "document.getElementById('sound-note').textContent")
+    print(f"  beside the canvas: {line!r}")
+    if "first key or click" not in line:
+        raise Failure(f"before any key the page should say that sound starts with the first key or click; it says {line!r}")
+    fit = session.tools.evaluate("[getComputedStyle(document.getElementById('screen')).imageRendering,"
+                                 " document.getElementById('screen').width, document.getElementById('screen').height]")
+    if fit != ["pixelated", 640, 480]:
+        raise Failure(f"the canvas should be 640x480, drawn pixelated; it is {fit}")
+
+
+def scenario_keys_pitch(session, refs):
+    """W sounds 112 Hz until space."""
+    start(session, refs)
+    mark = session.capture.mark()
+    session.key("w")
+    time.sleep(0.6)
+    expect_one_tone(session, mark, 112, "W then space")
+
+
+def scenario_speaker_rests(session, refs):
+    """The audio thread runs only while the speaker is in use: it rests from the first click
+    until a tone, and again after a quiet spell, and the next key sounds at once."""
+    start(session, refs)
+    if session.tools.evaluate("Module.page.audioState()") is not None:
+        raise Failure("WebAudio should wait for the first key or click")
+    session.click(300, 120)
+    session.wait_for("Module.page.audioState() === 'suspended'", 5, "the speaker to rest before its first tone")
+    for _ in range(2):
+        mark = session.capture.mark()
+        session.key("w")
+        session.wait_for("Module.page.audioState() === 'running'", 2, "the speaker to run for a tone")
+        time.sleep(0.3)
+        expect_one_tone(session, mark, 112, "W then space")
+        time.sleep(1.0)
+        if session.tools.evaluate("Module.page.audioState()") != "running":
+            raise Failure("a second after a tone the speaker should still run, ready for the next key")
+        session.wait_for("Module.page.audioState() === 'suspended'", 3, "the speaker to rest after its quiet spell")
+
+
+def scenario_fallback_pitch(session, refs):
+    """Without AudioWorklet (a page on plain http) the synthesiser runs on the page's thread:
+    W still sounds 112 Hz."""
+    session.tools.call("Page.addScriptToEvaluateOnNewDocument", source=(
+        "Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });"))
+    scenario_keys_pitch(session, refs)
+    if not session.tools.evaluate("document.querySelector('script[src=\"speaker_worklet.js\"]') !== null"):
+        raise Failure("the synthesiser should have been loaded onto the page's own thread")
+
+
+def scenario_record_play(session, refs):
+    """A take of four notes is played back with its timing."""
+    start(session, refs)
+    sent = record_take(session)
+    expect_take(session, play_back(session), sent, tune_in_memory(session))
+
+
+def scenario_save_reload_open(session, refs):
+    """SAVE AS, a reload, then OPEN of the same name: the playback is the same tune."""
+    start(session, refs)
+    sent = record_take(session)
+    before = tune_in_memory(session)
+    save_as(session, "kept.zel")
+    if stored(session, "kept.zel") != before:
+        raise Failure("SAVE AS should store the tune in the browser's folder")
+    session.reload()
+    session.wait_for_screen(refs["start"], 10, "the main screen after the reload")
+    if tune_in_memory(session) == before:
+        raise Failure("after a reload the tune in memory should be empty until OPEN")
+    type_name(session, OPEN_X, "kept.zel")
+    if tune_in_memory(session) != before:
+        raise Failure("OPEN after the reload should load the tune saved before it")
+    expect_take(session, play_back(session), sent, before)
+
+
+def scenario_download(session, refs):
+    """The download control gives the bytes SAVE wrote."""
+    start(session, refs)
+    record_take(session)
+    save_as(session, "down.zel")
+    saved = bytes(session.tools.evaluate("Array.from(FS.readFile('/tunes/down.zel'))"))
+    folder = os.path.join(session.dir, "downloads")
+    os.makedirs(folder)
+    session.tools.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
+    session.tools.evaluate("document.getElementById('download').click()")
+    deadline = time.monotonic() + 10
+    while not [f for f in os.listdir(folder) if f.endswith(".zel")]:
+        if time.monotonic() > deadline:
+            raise Failure(f"no .zel file downloaded within 10 s; the folder holds {os.listdir(folder)}")
+        time.sleep(0.05)
+    time.sleep(0.2)
+    name = [f for f in os.listdir(folder) if f.endswith(".zel")][0]
+    with open(os.path.join(folder, name), "rb") as f:
+        got = f.read()
+    print(f"  downloaded {name}: {len(got)} bytes; SAVE wrote {len(saved)}")
+    if got != saved:
+        raise Failure(f"the download should be byte for byte what SAVE wrote: {got.hex(' ')} vs {saved.hex(' ')}")
+
+
+def scenario_share_link(session, refs):
+    """The share link holds the tune as raw DEFLATE in base64url; opening it loads that tune."""
+    start(session, refs)
+    sent = record_take(session)
+    tune = tune_in_memory(session)
+    session.tools.evaluate("document.getElementById('share').click()")
+    link = session.wait_for("location.hash.startsWith('#zel=') && location.href", 5, "the share link")
+    payload = link.split("#zel=", 1)[1]
+    print(f"  link of {len(link)} characters for {len(tune)} bytes")
+    if set(payload) - set("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"):
+        raise Failure(f"the fragment should be base64url without padding: {payload}")
+    packed = base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4))
+    if zlib.decompress(packed, wbits=-15) != tune:
+        raise Failure("the fragment should be the tune file in raw DEFLATE")
+    session.open(url=link, fragment="")
+    session.wait_for(f"Module.page.tuneInMemory().length === {len(tune)}", 10, "the linked tune")
+    if tune_in_memory(session) != tune:
+        raise Failure("the page opened from the link should hold the tune it was made from")
+    expect_take(session, play_back(session), sent, tune)
+
+
+def scenario_open_file(session, refs):
+    """A tune chosen in open-file is copied into the folder and loaded; a non-tune is ignored."""
+    start(session, refs)
+    tune = b"Zel_v2" + bytes([0, 0, 0, 0, 30, 0, 112, 0, 20, 0, 147, 0, 0, 0, 0, 0])
+    paths = {}
+    for name, data in (("picked.zel", tune), ("notes.txt", b"not a tune at all")):
+        paths[name] = os.path.join(session.dir, name)
+        with open(paths[name], "wb") as f:
+            f.write(data)
+    document = session.tools.call("DOM.getDocument")["root"]["nodeId"]
+    node = session.tools.call("DOM.querySelector", nodeId=document, selector="#open-file")["nodeId"]
+    session.tools.call("DOM.setFileInputFiles", nodeId=node, files=[paths["notes.txt"]])
+    time.sleep(0.5)
+    if session.tools.evaluate("FS.readdir('/tunes').includes('notes.txt')"):
+        raise Failure("a file that is no tune should be left out of the folder")
+    session.wait_for_screen(refs["start"], 2, "the screen after a file that is no tune")
+    session.tools.call("DOM.setFileInputFiles", nodeId=node, files=[paths["picked.zel"]])
+    session.wait_for(f"Module.page.tuneInMemory().length === {len(tune)}", 5, "the chosen tune to load")
+    if tune_in_memory(session) != tune:
+        raise Failure("open-file should load the chosen tune")
+    if stored(session, "picked.zel") != tune:
+        raise Failure("open-file should copy the chosen tune into the browser's folder")
+    found = play_back(session)
+    if len(found) != 2:
+        raise Failure(f"the chosen tune plays 112 Hz then 147 Hz; heard {describe_tones(found)}")
+    for (_, _, hz), want in zip(found, (112, 147)):
+        expect_pitch(hz, want, f"the chosen tune's {want} Hz note")
+
+
+def scenario_open_file_import(session, refs):
+    """A ringtone chosen in open-file comes in as tonquill-import brings it in: stored as a
+    tune of its name with .zel, loaded, and played at its notes' pitches (C5 then E5)."""
+    start(session, refs)
+    path = os.path.join(session.dir, "ring.txt")
+    with open(path, "wb") as f:
+        f.write(b"ring:d=4,o=5,b=120:c,e")
+    document = session.tools.call("DOM.getDocument")["root"]["nodeId"]
+    node = session.tools.call("DOM.querySelector", nodeId=document, selector="#open-file")["nodeId"]
+    session.tools.call("DOM.setFileInputFiles", nodeId=node, files=[path])
+    session.wait_for("Module.page.tuneInMemory().length >= 14", 5, "the imported ringtone to load")
+    tune = tune_in_memory(session)
+    if stored(session, "ring.zel") is None:
+        raise Failure("open-file should keep the imported ringtone in the folder as ring.zel")
+    if [hz for _, hz in records(tune)][:2] != [523, 659]:
+        raise Failure(f"the ringtone's notes are C5 and E5 (523 and 659 Hz); the tune holds {records(tune)}")
+    found = play_back(session)
+    for (_, _, hz), want in zip(found, (523, 659)):
+        expect_pitch(hz, want, f"the ringtone's {want} Hz note")
+    if len(found) < 2:
+        raise Failure(f"the ringtone plays C5 then E5; heard {describe_tones(found)}")
+
+
+def scenario_mouse_scaled(session, refs):
+    """At twice the size a click lands on the pixel under the pointer: piano key 5 sounds
+    147 Hz; the canvas is centred, and the context menu stays shut."""
+    session.tools.call("Emulation.setDeviceMetricsOverride", width=1600, height=1200, deviceScaleFactor=1,
+                       mobile=False)
+    start(session, refs)
+    left, top, width, height, stage = session.tools.evaluate(
+        "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+        " return [r.left, r.top, r.width, r.height, document.getElementById('stage').clientWidth]; })()")
+    print(f"  canvas {width:.0f}x{height:.0f} at ({left:.0f}, {top:.0f}) in a stage {stage} wide")
+    if (width, height) != (1280, 960) or abs(left + width / 2 - stage / 2) > 1:
+        raise Failure(f"a 1600x1200 page fits the screen at twice its size, centred; it is {width}x{height} at {left}")
+    session.tools.evaluate("window.menus = []; document.addEventListener('contextmenu', (e) => {"
+                           " menus.push(e.defaultPrevented); })")
+    mark = session.capture.mark()
+    session.click(226, 230, hold=0.3)
+    session.capture.wait_for_sound(mark, 5)
+    expect_one_tone(session, mark, 147, "a click on piano key 5 at twice the size")
+    session.click(300, 300, hold=0.05, button="right")
+    time.sleep(0.2)
+    if session.tools.evaluate("menus") != [True]:
+        raise Failure(f"a right click on the canvas should open no context menu: {session.tools.evaluate('menus')}")
+
+
+def scenario_browser_keys(session, refs):
+    """Alt+R, Alt+P, Backspace and Tab reach the program and trigger no browser action."""
+    start(session, refs)
+    session.tools.evaluate("window.seenKeys = []; window.addEventListener('keydown', "
+                           "(e) => seenKeys.push([e.key, e.altKey, e.defaultPrevented]))")
+    url, focused = session.tools.evaluate("[location.href, document.activeElement.tagName]")
+    recording = None
+    for key, modifiers, code, vk, text in (("r", ALT, "KeyR", 82, ""), ("p", ALT, "KeyP", 80, ""),
+                                           ("Backspace", 0, "Backspace", 8, ""), ("Tab", 0, "Tab", 9, "")):
+        session.key(key, code=code, modifiers=modifiers, vk=vk, text=text)
+        time.sleep(0.2)
+        recording = recording or session.canvas()
+    time.sleep(0.5)
+    seen = session.tools.evaluate("seenKeys")
+    print(f"  keydown events: {seen}")
+    if len(seen) != 4 or not all(prevented for _, _, prevented in seen):
+        raise Failure(f"each of the four keys should reach the page with its default action stopped: {seen}")
+    if session.tools.evaluate("[location.href, document.activeElement.tagName]") != [url, focused]:
+        raise Failure("the keys moved the focus or the page")
+    # Alt+R's recording lights its label: the program got the keys.
+    if recording.rgb == refs["start"].rgb:
+        raise Failure("Alt+R should have started a recording")
+
+
+def scenario_bad_fragment(session, refs):
+    """A fragment that is no tune: one line says so, and the program starts empty."""
+    empty = None
+    for fragment in ("#zel=!!not-base64!!", "#zel=" + base64.urlsafe_b64encode(
+            zlib.compress(b"Zel_v1 something else", wbits=-15)).decode().rstrip("=")):
+        start(session, refs, fragment)
+        line = session.wait_for("document.getElementById('notice').hidden ? '' : "
+                                "document.getElementById('notice').textContent", 5, "the line about the link")
+        print(f"  {fragment[:24]}...: {line!r}")
+        if "no Tonquill tune" not in line:
+            raise Failure(f"a bad link should be reported on the page; it says {line!r}")
+        tune = tune_in_memory(session)
+        if empty is not None and tune != empty:
+            raise Failure("a bad link should leave the tune empty")
+        empty = tune
+    session.open()
+    session.wait_for_screen(refs["start"], 10, "the main screen")
+    if tune_in_memory(session) != empty:
+        raise Failure("after a bad link the tune should be the empty one the plain page starts with")
+
+
+def scenario_quit(session, refs):
+    """Escape while a tone sounds: the tone stops and the page says Tonquill has ended."""
+    start(session, refs)
+    mark = session.capture.mark()
+    session.key("w")
+    session.capture.wait_for_sound(mark, 5)
+    session.key("Escape", code="Escape", vk=27, text="")
+    line = session.wait_for("document.body.classList.contains('ended') && "
+                            "document.getElementById('notice').textContent", 5, "the end of the program")
+    print(f"  {line!r}")
+    if "ended" not in line or "Reload" not in line:
+        raise Failure(f"the page should say that Tonquill has ended and a reload starts it; it says {line!r}")
+    session.capture.wait_for_silence(mark, 0.3, 3)
+
+
+def scenario_full_quota(session, refs):
+    """A save the browser's storage has no room for: File NOT Saved !, and the old file stays."""
+    start(session, refs)
+    record_take(session)
+    save_as(session, "full.zel")
+    old = stored(session, "full.zel")
+    # Chromium's quota override (Storage.overrideQuotaForOrigin) reaches only storage that
+    # is opened after it; the page's refusal is what it answers for a full quota.
+    session.reload()
+    session.tools.evaluate("IDBObjectStore.prototype.put = function() {"
+                           " throw new DOMException('The quota is full.', 'QuotaExceededError'); }")
+    type_name(session, OPEN_X, "full.zel")
+    changed = record_short_take(session, "qwe")
+    session.click(SAVE_AS_X, TOOLBAR_Y)
+    time.sleep(0.3)
+    session.type("full.zel")
+    session.key("Enter", code="Enter", text="\r", vk=13)
+    time.sleep(0.3)
+    picture = session.canvas()
+    time.sleep(1.5)
+    after = session.canvas()
+    session.reload()
+    now = stored(session, "full.zel")
+    if changed == old:
+        raise Failure("the second take should have changed the tune")
+    if now != old:
+        raise Failure(f"a save refused by the browser should keep the old file whole: {old!r} became {now!r}")
+    if bytes(session.tools.evaluate("Array.from(FS.readFile('/tunes/full.zel'))")) != old:
+        raise Failure("a save refused by the browser should keep the old file in the folder too")
+    if not message_shown(picture) or message_shown(after):
+        session.keep(picture, "seen")
+        raise Failure("a save refused by the browser should show the message box for a while")
+
+
+def scenario_two_tabs(session, refs):
+    """Two tabs on one folder: a save in one reaches the other whole, a save of the same name
+    in the other wins whole, and neither tab's saves take away the other's files."""
+    start(session, refs)
+    first = session.tools
+    second = session.new_tab(session.site.url)
+    session.use_tab(second)
+    session.wait_for_screen(refs["start"], 10, "the main screen in the second tab")
+    session.use_tab(first)
+    record_take(session)
+    save_as(session, "both.zel")
+    first_take = tune_in_memory(session)
+    session.use_tab(second)
+    session.wait_for("FS.analyzePath('/tunes/both.zel').exists", 5, "the first tab's save in the second tab")
+    if bytes(session.tools.evaluate("Array.from(FS.readFile('/tunes/both.zel'))")) != first_take:
+        raise Failure("the second tab should see the first tab's save whole")
+    second_take = record_short_take(session, "qe")
+    save_as(session, "both.zel")
+    save_as(session, "other.zel")
+    session.use_tab(first)
+    session.wait_for("FS.analyzePath('/tunes/other.zel').exists", 5, "the second tab's save in the first tab")
+    if stored(session, "both.zel") != second_take or second_take == first_take:
+        raise Failure("the last save of both.zel should be stored whole")
+    if bytes(session.tools.evaluate("Array.from(FS.readFile('/tunes/both.zel'))")) != second_take:
+        raise Failure("the first tab should see the second tab's later save of both.zel whole")
+    save_as(session, "mine.zel")
+    if stored(session, "other.zel") != second_take:
+        raise Failure("a save in one tab should leave the other tab's files as they are")
+    second.close()
+
+
+def message_shown(picture):
+    """Whether the message box covers the piano's middle (it is drawn over the keys)."""
+    grey = (170, 170, 170)
+    return sum(picture.pixel(x, 230) != grey for x in range(250, 390)) > 100
+
+
+SCENARIOS = {name[len("scenario_"):]: fn for name, fn in globals().items() if name.startswith("scenario_")}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--reference", required=True)
+    parser.add_argument("--keep")
+    args = parser.parse_args()
+    refs = {"start": read_ppm(os.path.join(args.reference, "start.ppm"))}
+    try:
+        with WebSession(args.site, args.keep) as session:
+            SCENARIOS[args.scenario](session, refs)
+    except Failure as failure:
+        print(f"{args.scenario}: FAILED: {failure}")
+        return 1
+    print(f"{args.scenario}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

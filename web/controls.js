@@ -1,0 +1,129 @@
+// The controls beside the canvas and the share links: the tune in memory out as a file
+// or a link, a chosen file or a link's tune in as one named on the command line.
+'use strict';
+
+(() => {
+  const page = Module.page;
+
+  // Tunes in and out ---------------------------------------------------------------------
+
+  const Magic = 'Zel_v2';
+  function isTune(bytes) {
+    return bytes.length >= Magic.length && String.fromCharCode(...bytes.subarray(0, Magic.length)) === Magic;
+  }
+
+  // A name in the folder for a tune that came from elsewhere, taken by no file yet.
+  function freeName(wanted) {
+    const dot = wanted.lastIndexOf('.');
+    const stem = dot > 0 ? wanted.slice(0, dot) : wanted, ext = dot > 0 ? wanted.slice(dot) : '';
+    for (let n = 1; ; ++n) {
+      const name = n === 1 ? wanted : `${stem}-${n}${ext}`;
+      if (!FS.analyzePath(page.folderPath + '/' + name).exists) return name;
+    }
+  }
+
+  function tuneInMemory() {
+    const at = Module._PageTuneBytes();
+    return HEAPU8.slice(at, at + Module._PageTuneSize());
+  }
+
+  async function transform(bytes, stream) {
+    const out = new Blob([bytes]).stream().pipeThrough(stream);
+    return new Uint8Array(await new Response(out).arrayBuffer());
+  }
+
+  function base64url(bytes) {
+    return btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  function fromBase64url(text) {
+    if (!/^[A-Za-z0-9_-]*$/.test(text)) throw new Error('not base64url');
+    const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    return Uint8Array.from(plain, (c) => c.charCodeAt(0));
+  }
+
+  async function shareLink() {
+    const packed = await transform(tuneInMemory(), new CompressionStream('deflate-raw'));
+    return location.href.split('#')[0] + '#zel=' + base64url(packed);
+  }
+
+  // The tune a link carries, or null when the fragment is no share link.
+  async function linkedTune() {
+    const hash = location.hash;
+    if (!hash.startsWith('#zel=')) return null;
+    const bytes = await transform(fromBase64url(hash.slice(5)), new DecompressionStream('deflate-raw'));
+    if (!isTune(bytes)) throw new Error('not a tune');
+    return bytes;
+  }
+
+  Module.startArguments = async () => {
+    try {
+      const bytes = await linkedTune();
+      if (!bytes) return [];
+      const name = freeName('shared.zel');
+      page.writeLocal(name, bytes);
+      return [name];
+    } catch (e) {
+      page.say('notice', 'This link holds no Tonquill tune, so Tonquill starts with an empty one.');
+      return [];
+    }
+  };
+
+  document.getElementById('download').addEventListener('click', () => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([tuneInMemory()], { type: 'application/x-zel' }));
+    link.download = 'tune.zel';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  });
+
+  document.getElementById('share').addEventListener('click', async () => {
+    const link = await shareLink();
+    history.replaceState(null, '', link);
+    try {
+      await navigator.clipboard.writeText(link);
+      page.say('notice', 'The link to this tune is copied.');
+    } catch (e) {
+      page.say('notice', 'The address bar holds the link to this tune.');
+    }
+  });
+
+  // A MIDI file, ringtone or beep command line as a tune file, as tonquill-import makes
+  // it; null when the bytes are none of them.
+  function imported(bytes) {
+    const source = Module._malloc(Math.max(bytes.length, 1));
+    HEAPU8.set(bytes, source);
+    const at = Module._PageImport(source, bytes.length);
+    Module._free(source);
+    return at === 0 ? null : HEAPU8.slice(at, at + Module._PageImportSize());
+  }
+
+  // The chosen file goes into the folder under a free name, and the program loads it as it
+  // loads a tune named on its command line. A MIDI file, ringtone or beep command line
+  // comes in as a tune of the same name ending in .zel; any other file is left alone.
+  const openFile = document.getElementById('open-file');
+  openFile.addEventListener('change', async () => {
+    const file = openFile.files[0];
+    openFile.value = '';
+    if (!file || page.ended()) return;
+    let bytes = new Uint8Array(await file.arrayBuffer());
+    let wanted = file.name.replace(/[\\/]/g, '_') || 'tune.zel';
+    if (!isTune(bytes)) {
+      bytes = imported(bytes);
+      if (bytes === null) return;
+      wanted = wanted.replace(/\.[^.]*$/, '') + '.zel';
+    }
+    const name = freeName(wanted);
+    page.writeLocal(name, bytes);
+    try {
+      await page.store(name, bytes);
+    } catch (e) {
+      // Kept for this visit only; the program still gets it.
+    }
+    Module.ccall('PageOfferTune', null, ['string'], [name]);
+    page.inputArrived();
+  });
+
+  // For tests and users' scripts: the bytes the download gives.
+  page.tuneInMemory = tuneInMemory;
+})();
