@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -23,6 +24,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/tune_bytes.h"
 #include "tools/interrupt.h"
 #include "tools/progress.h"
 #include "tunefile/atomic_replace.h"
@@ -38,13 +40,9 @@ protected:
 
     // `slots` records of `centis` each, at rising pitches.
     std::string WriteTune(const std::string& leaf, int slots, uint16_t centis) const {
-        std::string bytes = "Zel_v2";
-        for (int k = 0; k < slots; ++k)
-            for (uint16_t field : {centis, static_cast<uint16_t>(300 + k)}) {
-                bytes += static_cast<char>(field & 0xFF);
-                bytes += static_cast<char>(field >> 8);
-            }
-        std::ofstream(Path(leaf), std::ios::binary) << bytes;
+        std::vector<testsupport::TuneRecord> records;
+        for (int k = 0; k < slots; ++k) records.push_back({centis, static_cast<uint16_t>(300 + k)});
+        std::ofstream(Path(leaf), std::ios::binary) << testsupport::TuneBytes(records);
         return Path(leaf);
     }
 
@@ -219,14 +217,21 @@ struct ToolRun {
     std::string err;
 };
 
-// Runs the tool with stderr on a new terminal, or on a pipe.
-ToolRun RunWithStderr(const std::vector<std::string>& args, bool terminal) {
+// Runs the tool with stderr on a new terminal, or on a pipe. With `draws`, it is held as a
+// busy machine might hold it: stopped for a second and a little once its output is open
+// (the progress line's clock has started by then), and for a tenth of a second and a
+// little after each of its first `draws` writes to stderr, so that even a short export
+// lasts long enough for the line to appear and be redrawn that often.
+ToolRun RunWithStderr(const std::vector<std::string>& args, bool terminal, int draws = 0) {
     int reader = -1, writer = -1;
     if (terminal) {
         if (openpty(&reader, &writer, nullptr, nullptr, nullptr) != 0) return {-1, "no terminal"};
+        // Runs on other threads spawn tools meanwhile; none of them may hold this one's ends.
+        fcntl(reader, F_SETFD, FD_CLOEXEC);
+        fcntl(writer, F_SETFD, FD_CLOEXEC);
     } else {
         int fds[2];
-        if (pipe(fds) != 0) return {-1, "no pipe"};
+        if (pipe2(fds, O_CLOEXEC) != 0) return {-1, "no pipe"};
         reader = fds[0];
         writer = fds[1];
     }
@@ -234,24 +239,57 @@ ToolRun RunWithStderr(const std::vector<std::string>& args, bool terminal) {
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = testsupport::Spawn(argv, -1, writer);
     close(writer);
+    if (pid < 0) {
+        close(reader);
+        return {-1, "the tool did not start"};
+    }
+    const auto hold = [pid](std::chrono::milliseconds span) {
+        kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(span);
+        kill(pid, SIGCONT);
+    };
+    if (draws > 0) {
+        const fs::path folder = fs::path(args.back()).parent_path();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (UnnamedOutputSize(pid, folder) < 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        hold(std::chrono::milliseconds(1050));
+    }
     std::string err;
     char buffer[4096];
     ssize_t n;
     // A terminal's reader gets EIO once the last writer has gone.
-    while ((n = read(reader, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0) err.append(buffer, static_cast<std::size_t>(n));
+    while ((n = read(reader, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n <= 0) continue;
+        err.append(buffer, static_cast<std::size_t>(n));
+        if (draws-- > 0) hold(std::chrono::milliseconds(110));
+    }
     close(reader);
-    return {pid > 0 ? testsupport::WaitFor(pid) : -1, err};
+    return {testsupport::WaitFor(pid), err};
 }
 
-// About three seconds of work: five slots of ten minutes, as FLAC.
+// Two minutes of sound, a fraction of a second of work, held as a busy machine might hold
+// it: the line shows after a second and is redrawn at most ten times a second. The quiet
+// runs, held the same way, go beside the drawn one.
 TEST_F(ExportProgramTest, ALongExportShowsItsProgressOnATerminalOnly) {
-    const std::string tune = WriteTune("song.zel", 5, 60000);
+    const std::string tune = WriteTune("song.zel", 1, 12000);
     const std::string output = Path("song.flac");
     const std::string line = "\r\x1b[Ktonquill-export: " + output + ": ";
 
-    const ToolRun shown = RunWithStderr({"wav", tune, "-o", output}, true);
-    ASSERT_TRUE(WIFEXITED(shown.status) && WEXITSTATUS(shown.status) == 0) << shown.err;
+    struct QuietRun {
+        std::vector<std::string> args;
+        bool terminal;
+        std::future<ToolRun> run;
+    };
+    std::vector<QuietRun> quiet;
+    quiet.push_back({{"wav", "--quiet", tune, "-o", Path("quiet.flac")}, true, {}});
+    quiet.push_back({{"wav", tune, "-q", "-o", Path("q.flac")}, true, {}});
+    quiet.push_back({{"wav", tune, "-o", Path("piped.flac")}, false, {}});
+    for (QuietRun& q : quiet) q.run = std::async(std::launch::async, RunWithStderr, q.args, q.terminal, 2);
+
+    const ToolRun shown = RunWithStderr({"wav", tune, "-o", output}, true, 2);
+    ASSERT_TRUE(WIFEXITED(shown.status) && WEXITSTATUS(shown.status) == 0)
+        << "status " << shown.status << ": " << shown.err;
     // One line, redrawn in place with a rising percentage, and cleared at the end.
     const std::regex drawn("(\r\x1b\\[Ktonquill-export: [^\r\n]*: ([0-9]+)%)+\r\x1b\\[K");
     EXPECT_TRUE(std::regex_match(shown.err, drawn)) << shown.err;
@@ -263,13 +301,11 @@ TEST_F(ExportProgramTest, ALongExportShowsItsProgressOnATerminalOnly) {
     EXPECT_TRUE(!percents.empty() && percents.back() <= 100);
     EXPECT_TRUE(fs::file_size(output) > 1'000'000);
 
-    for (const auto& [args, terminal] :
-         {std::pair{std::vector<std::string>{"wav", "--quiet", tune, "-o", output}, true},
-          std::pair{std::vector<std::string>{"wav", tune, "-q", "-o", output}, true},
-          std::pair{std::vector<std::string>{"wav", tune, "-o", output}, false}}) {
-        const ToolRun quiet = RunWithStderr(args, terminal);
-        EXPECT_TRUE(WIFEXITED(quiet.status) && WEXITSTATUS(quiet.status) == 0) << quiet.err;
-        EXPECT_EQ(quiet.err, "") << args[1] << (terminal ? " on a terminal" : " on a pipe");
+    for (QuietRun& q : quiet) {
+        const ToolRun run = q.run.get();
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+            << "status " << run.status << ": " << run.err;
+        EXPECT_EQ(run.err, "") << q.args[1] << (q.terminal ? " on a terminal" : " on a pipe");
     }
 }
 

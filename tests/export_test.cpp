@@ -19,6 +19,7 @@
 #include "platform/headless/headless.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/session.h"
+#include "tests/support/tune_bytes.h"
 #include "tools/export_command.h"
 #include "tools/pitch.h"
 #include "tools/recorder_run.h"
@@ -29,10 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using headless::Centis;
 
-struct Record {
-    uint16_t delay;
-    uint16_t hz;
-};
+using Record = testsupport::TuneRecord;
 
 // Rests, a tone held for no time (slot 6) and the free slot at the end, as a save
 // leaves it: the count is 8, so slots 0 to 8 play.
@@ -80,13 +78,7 @@ protected:
     }
 
     std::string WriteTune(const std::string& leaf, const std::vector<Record>& records) const {
-        std::string bytes = "Zel_v2";
-        for (const Record& r : records)
-            for (uint16_t field : {r.delay, r.hz}) {
-                bytes += static_cast<char>(field & 0xFF);
-                bytes += static_cast<char>(field >> 8);
-            }
-        return WriteFile(leaf, bytes);
+        return WriteFile(leaf, testsupport::TuneBytes(records));
     }
 
     static Result Export(const std::vector<std::string>& args) {

@@ -335,6 +335,19 @@ TEST(ImportTune, OnsetsAreRoundedFromTheSourceOneByOneSoTheyNeverDrift) {
     }
 }
 
+// A source cut at the table's end counts only the short tones that made it into the tune.
+TEST(ImportTune, ATuneCutAtItsEndCountsTheShortTonesItHolds) {
+    std::string text = "t:d=32,o=5,b=900:";
+    for (int k = 0; k < 650; ++k) text += "c,";
+    text += "c";
+    const importer::ImportResult result = ImportTune(BytesOf(text), {});
+    ASSERT_EQ(result.problem, ImportProblem::None);
+    EXPECT_EQ(EventsOf(result).size(), 600u);
+    ASSERT_EQ(result.warnings.size(), 2u);
+    EXPECT_EQ(result.warnings[0].find("more than 600 events"), 0u) << result.warnings[0];
+    EXPECT_EQ(result.warnings[1].find("600 tone(s) shorter than"), 0u) << result.warnings[1];
+}
+
 TEST(ImportTune, TonesTooShortForTheBreakAreCountedAndTheNextOnesCatchUp) {
     // Eighths of 25 hundredths played 20 times as fast: 1.25 hundredths each.
     const importer::ImportResult result = ImportTune(BytesOf("t:d=8,o=5,b=120:c,d,e,f,g,a,b,c6,1p,1p,1p,c"),
@@ -425,6 +438,7 @@ TEST_F(ImportCommandTest, EachFailureHasItsCodeAndOneLineAndLeavesTheOldTuneFile
             {{good, "-o", old, "--speed"}, 2, "--speed needs a value"},
             {{good, "-o", old, "--loud"}, 2, "unknown option --loud"},
             {{good, "-o", old, "--from", "beep"}, 4, "not a beep command"},
+            {{good, "-o", good}, 2, good + ": that is the source itself"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.err);
@@ -437,6 +451,7 @@ TEST_F(ImportCommandTest, EachFailureHasItsCodeAndOneLineAndLeavesTheOldTuneFile
             EXPECT_EQ(Contents(old), "old tune");
         }
     }
+    EXPECT_EQ(Contents(good), "t:d=4,o=5,b=120:c,e,g");
     // Nothing but the sources and the old tune is in the folder.
     EXPECT_EQ(Files(),
               (std::vector<std::string>{"bad.txt", "empty.txt", "good.txt", "huge.mid", "noise.bin", "old.zel"}));

@@ -8,7 +8,7 @@
 namespace exporter {
 
 struct ExitCodeRow {
-    const char* code;  // "0", or "128 + N"
+    std::string code;  // "0", or "128 + N"
     const char* meaning;
     std::vector<const char*> keyWords;  // what every description of the code says
 };

@@ -1,7 +1,5 @@
 #include "tools/export_command.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -30,12 +28,12 @@ namespace exporter {
 
 const std::vector<ExitCodeRow>& ExportExitCodes() {
     static const std::vector<ExitCodeRow> table = {
-        {"0", "done", {"done"}},
-        {"1", "the export failed", {"export", "failed"}},
-        {"2", "bad command line", {"command line"}},
-        {"3", "the tune file cannot be read", {"tune file", "cannot be read"}},
-        {"4", "the file is not a tune file", {"not a tune file"}},
-        {"5", "the output cannot be written", {"output", "cannot be written"}},
+        {std::to_string(ExitDone), "done", {"done"}},
+        {std::to_string(ExitFailed), "the export failed", {"export", "failed"}},
+        {std::to_string(ExitUsage), "bad command line", {"command line"}},
+        {std::to_string(ExitUnreadable), "the tune file cannot be read", {"tune file", "cannot be read"}},
+        {std::to_string(ExitNotATune), "the file is not a tune file", {"not a tune file"}},
+        {std::to_string(ExitCannotWrite), "the output cannot be written", {"output", "cannot be written"}},
         {"128 + N", "ended by signal N (Ctrl+C, Ctrl+\\, kill, a closed terminal)", {"signal"}},
     };
     return table;
@@ -61,6 +59,10 @@ what follows is read as the recorder reads it.
 
 An output file appears whole or not at all. A tune too long for a WAV file is a
 bad command line: write FLAC.
+
+Options may stand before or after the tune. A value follows its option or is
+joined to it (-o OUT, -oOUT, --output OUT, --output=OUT), and -- ends the
+options, so a tune after it may start with a dash.
 
 )";
 
@@ -249,11 +251,6 @@ std::string Parse(const std::vector<std::string>& args, Request& request) {
         !EndsWith(*request.output, ".flac"))
         return "the output file must end in .wav or .flac";
     return {};
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 int ExportMidi(Reporter& report, const Request& request, const TuneInput& input) {

@@ -19,12 +19,14 @@ namespace importer {
 
 const std::vector<exporter::ExitCodeRow>& ImportExitCodes() {
     static const std::vector<exporter::ExitCodeRow> table = {
-        {"0", "done", {"done"}},
-        {"2", "bad command line", {"command line"}},
-        {"3", "the source cannot be read", {"source", "cannot be read"}},
-        {"4", "the source is not one of the formats or is malformed (the line says where)", {"malformed"}},
-        {"5", "the tune file cannot be written", {"tune file", "cannot be written"}},
-        {"6", "the source holds no tone to import", {"no tone"}},
+        {std::to_string(ImportDone), "done", {"done"}},
+        {std::to_string(ImportUsage), "bad command line", {"command line"}},
+        {std::to_string(ImportUnreadable), "the source cannot be read", {"source", "cannot be read"}},
+        {std::to_string(ImportNotUnderstood),
+         "the source is not one of the formats or is malformed (the line says where)",
+         {"malformed"}},
+        {std::to_string(ImportCannotWrite), "the tune file cannot be written", {"tune file", "cannot be written"}},
+        {std::to_string(ImportNothing), "the source holds no tone to import", {"no tone"}},
     };
     return table;
 }
@@ -46,6 +48,8 @@ ringtone (name:d=4,o=5,b=120:c,e,g) or beep command lines (beep -f 440 -l 200).
 Each tone keeps its onset; the 3 hundredths of silence that playback puts before
 each slot come out of the time before it. Pitches are rounded to whole Hz. A tune
 holds 600 events: a longer source is cut, with a warning that says where.
+A value follows its option or is joined to it (-o TUNE, -oTUNE, --output TUNE,
+--output=TUNE), and -- ends the options.
 
   -o, --output TUNE     the tune file to write (whole or not at all)
   --from FORMAT         midi, rtttl or beep, whatever the content looks like
@@ -193,6 +197,12 @@ int RunImport(const std::vector<std::string>& args, std::istream& in, std::ostre
         err << Program << ": " << exporter::QuoteName(file) << ": " << reason << "\n";
         return code;
     };
+    // The tune would take the source's place, and the source would be lost.
+    if (source != "-" && exporter::SameFile(source, *request.output)) {
+        err << Program << ": " << exporter::QuoteName(*request.output) << ": that is the source itself (see '"
+            << Program << " --help')\n";
+        return ImportUsage;
+    }
     const std::string obstacle = exporter::OutputObstacle(*request.output);
     if (!obstacle.empty()) return complain(*request.output, obstacle, ImportCannotWrite);
 

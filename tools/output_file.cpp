@@ -12,6 +12,11 @@
 
 namespace exporter {
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 std::string OutputObstacle(const std::string& name) {
     if (name.empty()) return "no file name";
     if (name.find('\0') != std::string::npos) return "the name holds a NUL byte";

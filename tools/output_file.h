@@ -15,6 +15,9 @@ std::string OutputObstacle(const std::string& name);
 // Why no file could be written under `name`: the obstacle, or else what `error` (the
 // errno of the call that failed, 0 when there is none to go by) says.
 std::string WhyNotWritable(const std::string& name, int error);
+// Whether the names stand for one existing file: an output that would replace its own
+// source.
+bool SameFile(const std::string& a, const std::string& b);
 
 // `bytes` in the place of the file `name`, through ReplaceFile. False with `problem` said.
 bool WriteWhole(const std::string& name, std::span<const uint8_t> bytes, std::string& problem);

@@ -98,9 +98,18 @@
     return at === 0 ? null : HEAPU8.slice(at, at + Module._PageImportSize());
   }
 
+  // What the last import said: why it refused the file, or what it warns of.
+  function importNote() {
+    const at = Module._PageImportNote();
+    let end = at;
+    while (HEAPU8[end] !== 0) ++end;
+    return new TextDecoder().decode(HEAPU8.subarray(at, end));
+  }
+
   // The chosen file goes into the folder under a free name, and the program loads it as it
   // loads a tune named on its command line. A MIDI file, ringtone or beep command line
-  // comes in as a tune of the same name ending in .zel; any other file is left alone.
+  // comes in as a tune of the same name ending in .zel; any other file is left alone, and
+  // the line under the screen says why, as it says what an import warns of.
   const openFile = document.getElementById('open-file');
   openFile.addEventListener('change', async () => {
     const file = openFile.files[0];
@@ -110,6 +119,8 @@
     let wanted = file.name.replace(/[\\/]/g, '_') || 'tune.zel';
     if (!isTune(bytes)) {
       bytes = imported(bytes);
+      const note = importNote();
+      if (note) page.say('notice', file.name + ': ' + note);
       if (bytes === null) return;
       wanted = wanted.replace(/\.[^.]*$/, '') + '.zel';
     }

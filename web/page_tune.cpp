@@ -8,14 +8,15 @@
 
 #include "platform/input/tune_request.h"
 #include "shell/shell_state.h"
-#include "tune/note_table.h"
 #include "tools/import/import_tune.h"
+#include "tune/note_table.h"
 #include "tunefile/tune_format.h"
 
 namespace {
 uint8_t bytes[MaxTuneFileBytes];
 std::size_t size = 0;
 std::vector<uint8_t> imported;
+std::string note;
 }  // namespace
 
 extern "C" {
@@ -30,14 +31,19 @@ std::size_t PageTuneSize() { return size; }
 
 // A MIDI file, RTTTL ringtone or beep command line chosen on the page, made a tune file
 // as tonquill-import makes it with its defaults; nullptr when it is none of them.
-// PageImportSize then gives the length.
+// PageImportSize then gives the length, and PageImportNote why it was refused or what the
+// import warns of (a cut at 600 events, tones too short), as the companion says them.
 const uint8_t* PageImport(const uint8_t* source, std::size_t length) {
     const importer::ImportResult result = importer::ImportTune({source, length}, importer::ImportRequest{});
     imported = result.problem == importer::ImportProblem::None ? result.tuneFile : std::vector<uint8_t>{};
+    note = result.problem == importer::ImportProblem::None ? std::string() : result.reason;
+    for (const std::string& warning : result.warnings) note += (note.empty() ? "" : "; ") + warning;
     return imported.empty() ? nullptr : imported.data();
 }
 
 std::size_t PageImportSize() { return imported.size(); }
+
+const char* PageImportNote() { return note.c_str(); }
 
 // A file the page put into the tune folder.
 void PageOfferTune(const char* name) { platform::OfferTune(name); }

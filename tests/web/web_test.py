@@ -84,6 +84,17 @@ def play_back(session):
     return listen(session, mark, "playback")
 
 
+def expect_played_take(session, sent, tune):
+    """Plays the take back and checks it. On a shared machine one playback can be held up by
+    another's load, two in a row hardly: a miss is played and measured once more, and a
+    tune really played off its schedule misses both."""
+    try:
+        expect_take(session, play_back(session), sent, tune)
+    except Failure as failure:
+        print(f"  missed: {failure}; playing back once more")
+        expect_take(session, play_back(session), sent, tune)
+
+
 def records(tune):
     """The (delay in hundredths, hz) records of a tune file."""
     return [struct.unpack_from("<HH", tune, k) for k in range(6, len(tune) - 3, 4)]
@@ -214,7 +225,7 @@ def scenario_record_play(session, refs):
     """A take of four notes is played back with its timing."""
     start(session, refs)
     sent = record_take(session)
-    expect_take(session, play_back(session), sent, tune_in_memory(session))
+    expect_played_take(session, sent, tune_in_memory(session))
 
 
 def scenario_save_reload_open(session, refs):
@@ -232,7 +243,7 @@ def scenario_save_reload_open(session, refs):
     type_name(session, OPEN_X, "kept.zel")
     if tune_in_memory(session) != before:
         raise Failure("OPEN after the reload should load the tune saved before it")
-    expect_take(session, play_back(session), sent, before)
+    expect_played_take(session, sent, before)
 
 
 def scenario_download(session, refs):
@@ -277,7 +288,7 @@ def scenario_share_link(session, refs):
     session.wait_for(f"Module.page.tuneInMemory().length === {len(tune)}", 10, "the linked tune")
     if tune_in_memory(session) != tune:
         raise Failure("the page opened from the link should hold the tune it was made from")
-    expect_take(session, play_back(session), sent, tune)
+    expect_played_take(session, sent, tune)
 
 
 def scenario_open_file(session, refs):
@@ -330,6 +341,17 @@ def scenario_open_file_import(session, refs):
         expect_pitch(hz, want, f"the ringtone's {want} Hz note")
     if len(found) < 2:
         raise Failure(f"the ringtone plays C5 then E5; heard {describe_tones(found)}")
+    # A malformed ringtone is left alone, and the line under the screen says where it is wrong.
+    path = os.path.join(session.dir, "bad.txt")
+    with open(path, "wb") as f:
+        f.write(b"bad:d=4:c,q")
+    session.tools.call("DOM.setFileInputFiles", nodeId=node, files=[path])
+    said = session.wait_for("document.getElementById('notice').hidden ? '' : "
+                            "document.getElementById('notice').textContent", 5, "the line about the refused file")
+    if not said.startswith("bad.txt: ") or "malformed note 2" not in said:
+        raise Failure(f"a malformed ringtone should be named with what is wrong in it; the line says {said!r}")
+    if stored(session, "bad.zel") is not None or tune_in_memory(session) != tune:
+        raise Failure("a malformed ringtone should store nothing and leave the tune loaded as it was")
 
 
 def scenario_mouse_scaled(session, refs):

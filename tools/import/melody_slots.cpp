@@ -20,7 +20,8 @@ public:
     // starts in source time. False once the table is full.
     bool Until(int64_t until, uint16_t hz, double source) {
         int64_t delay = until - cursor_ - PlayGapCentis;
-        if (delay < 0 && hz != 0) ++slots_.shortTones;
+        // Counted once it has its slot: a tone cut off at the table's end is not in the tune.
+        const bool shortTone = delay < 0 && hz != 0;
         do {
             if (slots_.events.size() == static_cast<std::size_t>(MaxNoteIndex)) {
                 slots_.cut = true;
@@ -32,6 +33,7 @@ public:
             cursor_ += PlayGapCentis + held;
             delay = until - cursor_ - PlayGapCentis;
         } while (delay >= 0);
+        if (shortTone) ++slots_.shortTones;
         return true;
     }
     int64_t Cursor() const { return cursor_; }
