@@ -336,6 +336,13 @@ TEST_F(ExportTest, ATuneWithNothingToPlayGivesSoundOfNoLength) {
     const Result info = Export({"info", tune});
     EXPECT_NE(info.out.find("0 events"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("nothing to play"), std::string::npos) << info.out;
+    // A beep line and a ringtone cannot be silent: they fail, and write nothing.
+    for (const std::string command : {"beep", "rtttl"}) {
+        const Result r = Export({command, tune, "-o", Path("silent.txt")});
+        EXPECT_EQ(r.code, exporter::ExitFailed) << command;
+        EXPECT_NE(r.err.find("empty.zel: no tone to play"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(Path("silent.txt"))) << command;
+    }
 }
 
 TEST_F(ExportTest, BadInputsAndOutputsGiveOneLineTheirExitCodeAndNoFile) {
@@ -430,6 +437,10 @@ TEST_F(ExportTest, BadCommandLinesAreUsageErrors) {
         {"midi", tune, "--json", "-o", Path("a.mid")},
         {"png", tune, "--colour", "-o", Path("a.png")},
         {"wav", std::string(300, 'a') + ".zel", "-o", Path("a.wav")},
+        {"rtttl", tune, "--bpm", "0"},
+        {"rtttl", tune, "--bpm", "901"},
+        {"rtttl", tune, "--bpm"},
+        {"beep", tune, tune},
     };
     const std::vector<std::string> before = Files();
     for (const std::vector<std::string>& args : cases) {
@@ -455,6 +466,8 @@ TEST_F(ExportTest, HelpIsShownForTheToolAndForEachCommand) {
         {{"midi", "-h"}, "Usage: tonquill-export midi"},
         {{"png", "--help", "-o"}, "Usage: tonquill-export png"},
         {{"info", "--help"}, "Usage: tonquill-export info"},
+        {{"help", "beep"}, "Usage: tonquill-export beep"},
+        {{"rtttl", "--help"}, "Usage: tonquill-export rtttl"},
     };
     for (const Case& c : cases) {
         const Result r = Export(c.args);

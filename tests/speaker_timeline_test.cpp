@@ -46,8 +46,9 @@ void Post(SpeakerTimeline& timeline, const Change& c) {
 }
 
 // What the audio thread renders when block b is asked for at b * Period and each change
-// reaches it by the first block asked for once it is posted.
-std::vector<float> Rendered(const std::vector<Change>& changes, int blocks) {
+// reaches it by the first block asked for once it is posted. Without `clocked`, blocks come
+// without their moments, as a web page's audio thread renders them.
+std::vector<float> Rendered(const std::vector<Change>& changes, int blocks, bool clocked = true) {
     SpeakerTimeline timeline(Rate);
     std::vector<float> out(static_cast<size_t>(blocks) * Block);
     std::vector<bool> sent(changes.size());
@@ -58,7 +59,10 @@ std::vector<float> Rendered(const std::vector<Change>& changes, int blocks) {
             Post(timeline, changes[i]);
             sent[i] = true;
         }
-        timeline.Render(out.data() + static_cast<size_t>(b) * Block, Block, b * Period);
+        if (clocked)
+            timeline.Render(out.data() + static_cast<size_t>(b) * Block, Block, b * Period);
+        else
+            timeline.Render(out.data() + static_cast<size_t>(b) * Block, Block);
     }
     return out;
 }
@@ -147,6 +151,24 @@ const TimelineCase Cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Changes, SpeakerTimelinePlaces, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<TimelineCase>& info) { return info.param.name; });
+
+// Blocks without their moments: nothing is held back, so every first change of a burst
+// sounds at the start of the block rendered once it arrives, a slot's tone too; the rest of
+// a burst keeps its spacing and a break still lasts 3 ms.
+TEST(SpeakerTimeline, WithoutTheClockChangesStartTheNextBlockAndBurstsKeepTheirShape) {
+    const TimelineCase cases[] = {
+        {"AfterSilence", {{21'777, 330}}, {{5 * Block, 330}}},
+        {"TimedTone", {{200'500, 330, -1, false}}, {{41 * Block, 330}}},
+        {"ShortBreak", {{0, 112}, {100'500, 0}, {101'000, 112}}, {{0, 112}, {21 * Block, 0}, {21 * Block + 144, 112}}},
+        {"BurstAcrossBlocks",
+         {{16'000, 220}, {31'000, 0}, {39'000, 147}},
+         {{4 * Block, 220}, {4 * Block + 720, 0}, {4 * Block + 1104, 147}}},
+    };
+    for (const TimelineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FirstDifference(Rendered(c.changes, 60, false), Expected(c.sounded, 60)), -1);
+    }
+}
 
 TEST(SpeakerTimeline, ChangesAreNeitherMergedNorLost) {
     // 100 pitch changes 125 us (6 frames) apart, all arriving before one block: each one

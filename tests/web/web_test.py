@@ -12,13 +12,13 @@ import argparse
 import base64
 import os
 import sys
-import struct
 import time
 import zlib
 
 sys.dont_write_bytecode = True
 from web_session import ALT, Failure, WebSession  # noqa: E402
 from capture_analysis import RATE, describe_tones  # noqa: E402
+from tune_file import tune_bytes, tune_records  # noqa: E402
 from window_session import read_ppm  # noqa: E402
 from window_test import expect_pitch, listen  # noqa: E402
 
@@ -95,11 +95,6 @@ def expect_played_take(session, sent, tune):
         expect_take(session, play_back(session), sent, tune)
 
 
-def records(tune):
-    """The (delay in hundredths, hz) records of a tune file."""
-    return [struct.unpack_from("<HH", tune, k) for k in range(6, len(tune) - 3, 4)]
-
-
 def onset_tolerance(session):
     """The clock counts hundredths, and a change sounds at the start of the next block the
     browser renders: its AudioContext's base latency, one device buffer."""
@@ -115,7 +110,7 @@ def expect_take(session, found, sent, tune):
         raise Failure(f"playback should sound {TAKE_HZ} Hz; heard {describe_tones(found)}")
     for (_, _, hz), want in zip(found, TAKE_HZ):
         expect_pitch(hz, want, f"the {want} Hz note in playback")
-    slots = records(tune)
+    slots = tune_records(tune)
     print(f"  records: {slots}")
     tolerance = onset_tolerance(session)
     sounding = [i for i, (_, hz) in enumerate(slots) if hz]
@@ -294,7 +289,7 @@ def scenario_share_link(session, refs):
 def scenario_open_file(session, refs):
     """A tune chosen in open-file is copied into the folder and loaded; a non-tune is ignored."""
     start(session, refs)
-    tune = b"Zel_v2" + bytes([0, 0, 0, 0, 30, 0, 112, 0, 20, 0, 147, 0, 0, 0, 0, 0])
+    tune = tune_bytes([(0, 0), (30, 112), (20, 147), (0, 0)])
     paths = {}
     for name, data in (("picked.zel", tune), ("notes.txt", b"not a tune at all")):
         paths[name] = os.path.join(session.dir, name)
@@ -334,8 +329,8 @@ def scenario_open_file_import(session, refs):
     tune = tune_in_memory(session)
     if stored(session, "ring.zel") is None:
         raise Failure("open-file should keep the imported ringtone in the folder as ring.zel")
-    if [hz for _, hz in records(tune)][:2] != [523, 659]:
-        raise Failure(f"the ringtone's notes are C5 and E5 (523 and 659 Hz); the tune holds {records(tune)}")
+    if [hz for _, hz in tune_records(tune)][:2] != [523, 659]:
+        raise Failure(f"the ringtone's notes are C5 and E5 (523 and 659 Hz); the tune holds {tune_records(tune)}")
     found = play_back(session)
     for (_, _, hz), want in zip(found, (523, 659)):
         expect_pitch(hz, want, f"the ringtone's {want} Hz note")

@@ -10,7 +10,6 @@ would lose them.
 import argparse
 import array
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -19,6 +18,7 @@ import wave
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from capture_analysis import QUIET, RATE, breaks, dropouts, tones
+from tune_file import write_tune
 
 EXPORT = None
 # A rest, four 440 Hz notes with a rest of Delay 0 after each, three more with a rest of
@@ -30,8 +30,7 @@ PITCHES = [440] * 7 + [660]
 def render():
     with tempfile.TemporaryDirectory() as scratch:
         tune, out = os.path.join(scratch, "breaks.zel"), os.path.join(scratch, "breaks.wav")
-        with open(tune, "wb") as f:
-            f.write(b"Zel_v2" + b"".join(struct.pack("<HH", d, hz) for d, hz in RECORDS))
+        write_tune(tune, RECORDS)
         subprocess.run([EXPORT, "wav", tune, "-o", out], check=True, timeout=60)
         with wave.open(out) as w:
             if (w.getframerate(), w.getnchannels(), w.getsampwidth()) != (RATE, 1, 2):

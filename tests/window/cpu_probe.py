@@ -19,12 +19,12 @@ import math
 import os
 import random
 import signal
-import struct
 import subprocess
 import threading
 import time
 
 from capture_analysis import QUIET, breaks
+from tune_file import write_tune
 from window_session import TITLE, Failure, Image, Session, XTest, describe, differences
 from window_test import caption_lit
 
@@ -305,8 +305,7 @@ def recording(session, scale, env, start_screen):
 
 def playback(session, scale, env, start_screen):
     path = os.path.join(session.dir, "slots.zel")
-    with open(path, "wb") as f:
-        f.write(b"Zel_v2" + b"".join(struct.pack("<HH", 1, 880 + 20 * (k % 24)) for k in range(PLAYBACK_SLOTS)))
+    write_tune(path, [(1, 880 + 20 * (k % 24)) for k in range(PLAYBACK_SLOTS)])
     launch(session, scale, env, [path])
     time.sleep(0.5)  # the loaded tune's extent shows in the fill bar: no screen to wait for
     mark = session.capture.mark()
@@ -332,8 +331,7 @@ def playback(session, scale, env, start_screen):
 def text_entry(session, scale, env, start_screen):
     # SAVE AS asks for a name only when there is a tune; one of two records draws nothing.
     path = os.path.join(session.dir, "one.zel")
-    with open(path, "wb") as f:
-        f.write(b"Zel_v2" + struct.pack("<HHHH", 0, 0, 50, 220))
+    write_tune(path, [(0, 0), (50, 220)])
     launch(session, scale, env, [path])
     wait_for_main_screen(session, scale, start_screen, "at start")
     x, y = (v * scale + scale // 2 for v in SAVE_AS)

@@ -4,12 +4,12 @@ quick succession."""
 
 import os
 import statistics
-import struct
 import time
 
 from capture_analysis import RATE, breaks, describe_tones, tones
 from window_session import Failure
 from latency import press_to_tone, sleep_until
+from tune_file import write_tune
 
 # The aim is 2 ms; on this test machine the first note after a rest still comes 1.5 to
 # 3.2 ms later than in steady state (the stream's restart in the sound server is not yet
@@ -87,8 +87,7 @@ PLAY_GAP_CENTIS = 3
 
 def scenario_rest_playback(session, refs):
     """A tune with a 3 s rest: every note starts within a block of its place in the schedule."""
-    with open(os.path.join(session.dir, "rest.zel"), "wb") as f:
-        f.write(b"Zel_v2" + b"".join(struct.pack("<HH", d, hz) for d, hz in REST_TUNE))
+    write_tune(os.path.join(session.dir, "rest.zel"), REST_TUNE)
     open_program(session, ["rest.zel"])
     once_more_if_missed(lambda: measure_rest_playback(session))
 

@@ -18,7 +18,8 @@ import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from capture_analysis import RATE, breaks, describe_dropouts, describe_tones, program_sound, tones
+from capture_analysis import breaks, describe_dropouts, describe_tones, program_sound, tones
+from tune_file import tune_records, write_tune
 from window_session import (Failure, Session, desktop_pointer_shown, differences, describe, missing_tools,
                             read_ppm)
 import timing_scenarios
@@ -169,8 +170,7 @@ def scenario_delay_zero(session, refs):
     # break, so their lengths compare the slots.
     section = 10
     records = [(0, 0), (50, 440)] + [(0, 220)] * section + [(50, 550)] + [(1, 220)] * section + [(50, 660)]
-    with open(os.path.join(session.dir, "delays.zel"), "wb") as f:
-        f.write(b"Zel_v2" + b"".join(struct.pack("<HH", d, hz) for d, hz in records))
+    write_tune(os.path.join(session.dir, "delays.zel"), records)
     session.args = ["delays.zel"]
     # The loaded tune's extent shows in the fill bar, so no reference screen is waited for.
     session.start_program()
@@ -515,8 +515,7 @@ def scenario_pointer_bars(session, refs):
 def scenario_drop_tune(session, refs):
     """A tune file dropped on the window loads: Alt+P then plays it."""
     path = os.path.join(session.dir, "dropped tune.zel")  # a space, escaped in the dropped URI
-    with open(path, "wb") as f:
-        f.write(b"Zel_v2" + struct.pack("<HHHH", 0, 0, 40, 220))  # a rest, then 220 Hz for 0.4 s
+    write_tune(path, [(0, 0), (40, 220)])  # a rest, then 220 Hz for 0.4 s
     start(session, refs["start"])
     subprocess.run([refs["send_drop"], session.window, path], env=session.env, check=True, timeout=20)
     time.sleep(0.3)
@@ -631,9 +630,10 @@ def save_as(session, name):
         time.sleep(0.02)
     with open(path, "rb") as f:
         data = f.read()
-    if data[:6] != b"Zel_v2" or (len(data) - 6) % 4:
+    found = tune_records(data)
+    if found is None:
         raise Failure(f"{name} is no tune file: {data[:32].hex(' ')}")
-    return [struct.unpack_from("<HH", data, 6 + 4 * k) for k in range((len(data) - 6) // 4)]
+    return found
 
 
 def scenario_mouse_save(session, refs):
@@ -717,8 +717,7 @@ def scenario_quit(how):
 def scenario_quit_window_close(session, refs):
     """Closing the window in the middle of playback ends the program at once."""
     # Two records, so that loading draws nothing: a rest, then 220 Hz for 3 s.
-    with open(os.path.join(session.dir, "long.zel"), "wb") as f:
-        f.write(b"Zel_v2" + struct.pack("<HHHH", 0, 0, 300, 220))
+    write_tune(os.path.join(session.dir, "long.zel"), [(0, 0), (300, 220)])
     session.args = ["long.zel"]
     start(session, refs["start"])
     mark = session.capture.mark()
