@@ -16,8 +16,6 @@ namespace sdl {
 namespace {
 
 constexpr int SampleRate = 48000;
-// Long after the fade-out, long enough that a pause between phrases keeps it running.
-constexpr int64_t QuietMicros = 2'000'000;
 // A tone this soon after a key or a click answers it. Shorter than the silence before a
 // playback's slot, so the first slot after Alt+P is timed like the rest.
 constexpr int64_t AnswerMicros = 25'000;
@@ -140,7 +138,7 @@ void SpeakerHeardInput(int64_t now) { inputAt = now; }
 
 int64_t SpeakerRestDue() {
     if (device == 0 || resting || divisor != 0) return -1;
-    return silentSince + QuietMicros;
+    return silentSince + synth::SpeakerTimeline::QuietMicros;
 }
 
 void RestSpeakerIfDue(int64_t now) {

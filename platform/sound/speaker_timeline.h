@@ -61,6 +61,9 @@ public:
     // Changes closer than this form a burst: a restart, or a slot's start and its tone.
     static constexpr double BurstSeconds = 0.05;
     static constexpr double MinBreakSeconds = 0.003;
+    // The stream rests this long after the speaker fell silent: long after the fade-out,
+    // long enough that a pause between phrases keeps it running.
+    static constexpr int64_t QuietMicros = 2'000'000;
 
 private:
     struct Placed {

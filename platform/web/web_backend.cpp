@@ -14,6 +14,7 @@
 #include "platform/input/key_buffer.h"
 #include "platform/machine/backend.h"
 #include "platform/program_exit.h"
+#include "platform/sound/speaker_timeline.h"
 #include "platform/web/web_keys.h"
 
 namespace {
@@ -39,9 +40,6 @@ constexpr int64_t FrameMicros = 16'667;
 // The longest a poll that found nothing rests while the program draws on every pass (the
 // record icon's blink).
 constexpr int64_t InputIdleMicros = 4000;
-// The speaker rests this long after it fell silent: long after the fade-out, long enough
-// that a pause between phrases keeps it running.
-constexpr int64_t QuietMicros = 2'000'000;
 
 struct State {
     bool open = false;
@@ -139,7 +137,9 @@ bool TakeArrivedInput() {
     return arrived;
 }
 
-int64_t SpeakerRestDue() { return state.speakerResting || state.divisor != 0 ? -1 : state.silentSince + QuietMicros; }
+int64_t SpeakerRestDue() {
+    return state.speakerResting || state.divisor != 0 ? -1 : state.silentSince + synth::SpeakerTimeline::QuietMicros;
+}
 
 void RestSpeakerIfDue(int64_t now) {
     const int64_t due = SpeakerRestDue();
