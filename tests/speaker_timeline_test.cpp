@@ -200,9 +200,12 @@ TEST(SpeakerTimeline, BreakIsSilentForThreeMilliseconds) {
 // A sound server that keeps one block queued: started from empty it plays the first block
 // at once and asks for a second at once, then for each next block when one has played.
 // A held-up audio thread (`late`) asks later; a block asked for after the queue ran dry
-// plays as soon as it is rendered.
+// plays as soon as it is rendered. A block lasts `period` micros on the program's clock,
+// which the device's own clock need not keep.
 class Stream {
 public:
+    explicit Stream(int64_t period = Period) : period_(period) {}
+
     SpeakerTimeline timeline{Rate};
 
     void StartAt(int64_t micros) {
@@ -211,12 +214,14 @@ public:
         Ask(micros);
     }
     void RunUntil(int64_t micros, int64_t late = 0) {
-        while (nextPlay_ - Period <= micros) Ask(nextPlay_ - Period + late);
+        while (nextPlay_ - period_ <= micros) Ask(nextPlay_ - period_ + late);
     }
     int64_t AskedFor() const { return static_cast<int64_t>(samples_.size()); }
+    // When the next block is asked for, unless late.
+    int64_t NextAsk() const { return nextPlay_ - period_; }
     // When a rendered frame is heard.
     int64_t HeardAt(int64_t frame) const {
-        return plays_[static_cast<size_t>(frame / Block)] + (frame % Block) * 1'000'000 / Rate;
+        return plays_[static_cast<size_t>(frame / Block)] + (frame % Block) * period_ / Block;
     }
     // The first sounding frame from `from` on, and the first silent one after it.
     std::pair<int64_t, int64_t> ToneFrom(int64_t from) const {
@@ -242,8 +247,9 @@ private:
         samples_.resize(samples_.size() + Block);
         timeline.Render(samples_.data() + samples_.size() - Block, Block, at);
         plays_.push_back(nextPlay_);
-        nextPlay_ += Period;
+        nextPlay_ += period_;
     }
+    int64_t period_;
     std::vector<float> samples_;
     std::vector<int64_t> plays_;  // when each block's first frame is heard
     int64_t nextPlay_ = 0;
@@ -254,34 +260,40 @@ TEST(SpeakerTimeline, AfterARestAToneIsHeardAsInSteadyState) {
     // a block's span it comes; over a block's span of moments it averages out. After a
     // 3 s rest a press (the audio thread waking 80 us later, the queue long drained) has
     // that average delay wherever it comes, and its 300 ms tone lasts as long as on average.
-    constexpr int Phases = 50;
-    double steadyOn = 0.0, steadyLength = 0.0;
-    for (int i = 0; i < Phases; ++i) {
-        Stream steady;
-        steady.StartAt(0);
-        steady.RunUntil(1'000'000);
-        const auto [on, off] = steady.Press(1'000'000 + (2 * i + 1) * Period / (2 * Phases), 300'000);
-        steadyOn += static_cast<double>(on) / Phases;
-        steadyLength += static_cast<double>(off - on) / Phases;
-    }
-    for (const int64_t phase : {int64_t{300}, int64_t{2'100}, int64_t{4'900}}) {
-        Stream rested;
-        rested.StartAt(0);
-        rested.RunUntil(1'000'000);
-        rested.timeline.MarkRested();
-        const int64_t press = 4'000'000 + phase;
-        rested.timeline.PostTone(press, DivisorForHz(220));
-        const int64_t from = rested.AskedFor();
-        rested.StartAt(press + 80);
-        rested.RunUntil(press + 300'000);
-        rested.timeline.PostSilence(press + 300'000);
-        rested.RunUntil(press + 350'000);
-        const auto [on, off] = rested.ToneFrom(from);
-        const int64_t wakeOn = rested.HeardAt(on) - press;
-        const int64_t wakeOff = rested.HeardAt(off) - press;
-        EXPECT_NEAR(wakeOn, steadyOn, 1e6 / Rate) << "press " << phase << " us into a block";
-        EXPECT_NEAR(wakeOff - wakeOn, steadyLength, 1e6 / Rate) << "press " << phase << " us into a block";
-        EXPECT_FALSE(rested.timeline.FellBehind());
+    // So also on a device whose clock runs 0.1 % fast or slow, whose lead creeps by 3 ms
+    // over the 3 s before the rest.
+    for (const int64_t period : {Period, Period - 5, Period + 5}) {
+        SCOPED_TRACE("a block lasting " + std::to_string(period) + " us");
+        constexpr int Phases = 50;
+        double steadyOn = 0.0, steadyLength = 0.0;
+        for (int i = 0; i < Phases; ++i) {
+            Stream steady(period);
+            steady.StartAt(0);
+            steady.RunUntil(1'000'000);
+            const auto [on, off] =
+                steady.Press(steady.NextAsk() - period + (2 * i + 1) * period / (2 * Phases), 300'000);
+            steadyOn += static_cast<double>(on) / Phases;
+            steadyLength += static_cast<double>(off - on) / Phases;
+        }
+        for (const int64_t phase : {int64_t{300}, int64_t{2'100}, int64_t{4'900}}) {
+            Stream rested(period);
+            rested.StartAt(0);
+            rested.RunUntil(3'000'000);
+            rested.timeline.MarkRested();
+            const int64_t press = 6'000'000 + phase;
+            rested.timeline.PostTone(press, DivisorForHz(220));
+            const int64_t from = rested.AskedFor();
+            rested.StartAt(press + 80);
+            rested.RunUntil(press + 300'000);
+            rested.timeline.PostSilence(press + 300'000);
+            rested.RunUntil(press + 350'000);
+            const auto [on, off] = rested.ToneFrom(from);
+            const int64_t wakeOn = rested.HeardAt(on) - press;
+            const int64_t wakeOff = rested.HeardAt(off) - press;
+            EXPECT_NEAR(wakeOn, steadyOn, 1e6 / Rate) << "press " << phase << " us into a block";
+            EXPECT_NEAR(wakeOff - wakeOn, steadyLength, 1e6 / Rate) << "press " << phase << " us into a block";
+            EXPECT_FALSE(rested.timeline.FellBehind());
+        }
     }
 }
 

@@ -50,6 +50,7 @@ void SpeakerTimeline::FollowDevice(int64_t blockStart, int frames, int64_t now, 
                 leadFrames_ = leadKnown_ ? leadFrames_ + (lead - leadFrames_) / LeadBlocksAveraged : lead;
                 leadKnown_ = true;
                 judging_ = true;
+                leadLine_.Add(static_cast<double>(now - anchorMicros_) / 1e6, lead);
             }
             return;
         }
@@ -57,12 +58,34 @@ void SpeakerTimeline::FollowDevice(int64_t blockStart, int frames, int64_t now, 
         if (judging_ && lead < -LateBlocks * frames) fellBehind_.store(true, std::memory_order_relaxed);
     }
     // The device starts again from empty: this block plays as soon as it is handed over.
+    // It runs ahead as the last stream did when that started, not as far as that one had
+    // crept by its end.
+    if (leadLine_.count > 0) leadFrames_ = leadLine_.AtStart();
+    leadLine_.NewStream();
     started_ = true;
     rested_ = false;
     judging_ = false;
     anchorFrame_ = blockStart;
     anchorMicros_ = now;
 }
+
+// Each stream's own means, and the sums about them of all streams: the slope within streams.
+void SpeakerTimeline::LeadLine::Add(double seconds, double lead) {
+    ++count;
+    const double d = seconds - meanSeconds;
+    meanSeconds += d / static_cast<double>(count);
+    meanLead += (lead - meanLead) / static_cast<double>(count);
+    sxx += d * (seconds - meanSeconds);
+    sxy += d * (lead - meanLead);
+}
+
+void SpeakerTimeline::LeadLine::NewStream() {
+    count = 0;
+    meanSeconds = 0.0;
+    meanLead = 0.0;
+}
+
+double SpeakerTimeline::LeadLine::AtStart() const { return sxx > 0.0 ? meanLead - sxy / sxx * meanSeconds : meanLead; }
 
 void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart, int frames, int64_t now) {
     int64_t frame = blockStart;

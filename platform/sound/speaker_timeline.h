@@ -23,7 +23,9 @@
 // behind. After a rest (the audio thread held while the device drained) the first change
 // is placed as far into the new stream as the queue ran ahead in steady state, and half a
 // block more, the average wait for the next block: it sounds with the delay of steady
-// state.
+// state. The device's clock is not the program's: a stream's lead creeps as it runs, so
+// the lead that counts is the one the last stream had as it started, not where it had crept
+// to by the rest.
 #pragma once
 
 #include <array>
@@ -71,6 +73,17 @@ private:
         uint32_t command;
     };
 
+    // The lead against the seconds since its stream started, as a straight line fitted by
+    // least squares: the slope is the device's clock against the program's, the same for
+    // every stream and so found from all of them; where the line starts is the stream's own.
+    struct LeadLine {
+        void Add(double seconds, double lead);
+        void NewStream();
+        double AtStart() const;
+        int64_t count = 0;  // the stream's points
+        double meanSeconds = 0.0, meanLead = 0.0, sxx = 0.0, sxy = 0.0;
+    };
+
     void RenderBlock(float* out, int frames);
     void FollowDevice(int64_t blockStart, int frames, int64_t now, int64_t previous);
     void Place(const SpeakerChange& change, int64_t blockStart, int frames, int64_t now);
@@ -90,6 +103,9 @@ private:
     bool leadKnown_ = false;
     bool judging_ = false;  // whether a late block counts: not while the device starts
     double leadFrames_ = 0.0;
+    // The device's clock runs a little fast or slow against the program's, so the lead
+    // creeps over a stream's life.
+    LeadLine leadLine_;
     int64_t lastCallMicros_ = 0;
     int64_t periodMicros_ = 1;
     bool clocked_ = false;  // blocks come with their moments on the program's clock

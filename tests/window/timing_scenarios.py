@@ -11,11 +11,10 @@ from window_session import Failure
 from latency import press_to_tone, sleep_until
 from tune_file import write_tune
 
-# The aim is 2 ms; on this test machine the first note after a rest still comes 1.5 to
-# 3.2 ms later than in steady state (the stream's restart in the sound server is not yet
-# allowed for), so the check allows 4 ms. That still fails the 13 ms early start that a
-# wake from rest gave before it was placed at the steady state's delay.
-PAUSE_TOLERANCE = 0.004
+# 2 ms fails the 13 ms early start that a wake from rest gave before it was placed at the
+# steady state's delay, and mostly the 2 ms late one it gave while it took the queue's lead
+# as far as it had crept by the rest (the sound server's clock is not the program's).
+PAUSE_TOLERANCE = 0.002
 # The aim is 3 ms; on a shared machine a note after the rest still lands up to 7 ms off
 # now and then, so the check allows 256 frames and a millisecond (6.3 ms), which still
 # fails a note placed 13 ms early, as the wake from rest placed it before.
