@@ -26,6 +26,10 @@ void SpeakerOff();
 
 // Local time of day.
 void GetTimeOfDay(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
+// A busy wait on the clock begins: it lasts until `hundredths` past the reading just taken.
+// The machine may then rest until that hundredth instead of waking at every one; the wait
+// still ends by its own readings.
+void ClockWaitFor(int32_t hundredths);
 
 // File names: a name typed into the program is code-page-437 text, as the screen shows
 // it, and reaches the file system as UTF-8. Names from the command line pass unchanged.

@@ -6,6 +6,7 @@
 #include "platform/input/key_buffer.h"
 #include "platform/machine.h"
 #include "platform/services.h"
+#include "tune/clock.h"
 
 namespace {
 
@@ -64,6 +65,19 @@ TEST(ClockTest, TheTimeOfDayWrapsAtMidnight) {
         EXPECT_TRUE(h == 23 || (h == 0 && m == 0 && s == 0)) << h << ":" << m << ":" << s;
     }
     EXPECT_GT(wrapped, 0);
+}
+
+// A wait's end is counted on past midnight: the rest reaches it, and the wait ends there.
+TEST(ClockTest, AWaitAcrossMidnightEndsOnTime) {
+    headless::Reset();
+    headless::SetTimeOfDay(23, 59, 59, 98);
+    headless::SetIdleAsAllowed(true);
+    platform::StartMachine();
+    const int64_t before = headless::Now();
+    WaitCentis(5);
+    EXPECT_GE(headless::Now() - before, headless::Centis(4));
+    EXPECT_LE(headless::Now() - before, headless::Centis(5) + headless::Millis(1));
+    EXPECT_EQ(NowCentis(), 3);
 }
 
 TEST_F(ServicesTest, KeysComeOutInTheOrderTypedAndAFullBufferDropsWholeKeys) {

@@ -151,4 +151,32 @@ TEST(TextEntryTest, EchoCursorBackspaceAndEndingKeys) {
     }
 }
 
+// Each half of a blink is one wait of three hundredths. The machine rests through each
+// wait at once instead of waking at every hundredth, and the halves keep their length.
+TEST(TextEntryTest, TheBlinkRestsThroughEachHalfAndKeepsItsPace) {
+    ASSERT_NO_FATAL_FAILURE(StartGraphics());
+    graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
+    // A rest lasts as long as the clock allows, as where no event comes to end it.
+    headless::SetIdleAsAllowed(true);
+    headless::KeysAt(Centis(100), keys::Enter);
+    const int64_t from = headless::Now() + Centis(10), to = Centis(90);
+    EXPECT_EQ(InputText(X, Y, 50, 0), "");
+
+    std::vector<int64_t> presents;
+    int rests = 0;
+    for (const headless::MachineEvent& e : headless::MachineLog()) {
+        if (e.micros < from || e.micros >= to) continue;
+        if (e.kind == headless::MachineEvent::Present) presents.push_back(e.micros);
+        rests += e.kind == headless::MachineEvent::ClockRest;
+    }
+    ASSERT_GE(presents.size(), 20u);
+    for (std::size_t i = 1; i < presents.size(); ++i) {
+        const int64_t half = presents[i] - presents[i - 1];
+        EXPECT_GT(half, Centis(2)) << "half " << i;
+        EXPECT_LE(half, Centis(3)) << "half " << i;
+    }
+    EXPECT_LE(rests, static_cast<int>(presents.size()) + 1) << "a rest for each half of a blink";
+    graph::CloseGraph();
+}
+
 }  // namespace

@@ -15,13 +15,13 @@ namespace {
 
 using headless::Centis;
 
-// Virtual time moves on only while the recorder waits: each idle poll advances it by a
-// quantum, a clock reading by nothing. The quantum divides a hundredth and the clock
-// starts on one, so every reading falls on that grid and each wait ends exactly on its
-// hundredth; no error adds up. What the quantum sets is how long the recorder's own work
-// between two waits takes here: a tone ends one quantum (0.1 ms) after its hundredth, for
-// the key poll after each slot, and a tone held for no time (a Delay of 0) sounds for
-// about three. A finer quantum costs time: a wait reads the clock once per quantum.
+// Virtual time moves on only while the recorder waits: a rest on the clock reaches the end
+// of its wait in one step, each idle poll advances time by a quantum, a clock reading by
+// nothing. The quantum divides a hundredth and the clock starts on one, so every reading
+// falls on that grid and each wait ends exactly on its hundredth; no error adds up. What
+// the quantum sets is how long the recorder's own work between two waits takes here: a
+// tone ends one quantum (0.1 ms) after its hundredth, for the key poll after each slot,
+// and a tone held for no time (a Delay of 0) sounds for about three.
 constexpr int64_t Quantum = 100;
 static_assert(Centis(1) % Quantum == 0);
 
@@ -40,6 +40,7 @@ void StartMachine(int64_t timeLimit) {
     headless::SetTimeOfDay(0, 0, 0, 0);
     headless::SetClockQuantum(0);
     headless::SetIdleQuantum(Quantum);
+    headless::SetIdleAsAllowed(true);
     headless::SetTimeLimit(timeLimit);
 }
 

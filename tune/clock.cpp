@@ -17,6 +17,7 @@ int32_t CentisSince(int32_t earlier, int32_t later) {
 
 void WaitCentis(int32_t count) {
     const int32_t start = NowCentis();
+    services::ClockWaitFor(count);
     while (CentisSince(start, NowCentis()) < count) {
     }
 }

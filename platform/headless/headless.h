@@ -26,10 +26,11 @@ struct SpeakerEvent {
 };
 
 // What the machine did, in order: key bytes reaching the key buffer, a present of a
-// changed screen, a speaker call.
+// changed screen, a speaker call, a rest of a clock reading (where a real machine would
+// sleep and wake again).
 struct MachineEvent {
     int64_t micros;
-    enum Kind { KeysQueued, Present, Speaker } kind;
+    enum Kind { KeysQueued, Present, Speaker, ClockRest } kind;
 };
 
 struct CursorEvent {
@@ -46,7 +47,8 @@ void SetTimeOfDay(int hour, int minute, int second, int hundredths);
 void SetClockQuantum(int64_t micros);  // every clock reading advances virtual time
 void SetIdleQuantum(int64_t micros);   // every idle wait advances virtual time
 // A rest on the clock lasts as long as its caller allows instead, as on a machine where
-// nothing comes to end it: it reaches the clock's next hundredth exactly.
+// nothing comes to end it: it reaches the end of the wait, or the clock's next hundredth,
+// exactly.
 void SetIdleAsAllowed(bool allowed);
 void SetTimeLimit(int64_t micros);
 void SetNoDisplay(bool none);

@@ -180,6 +180,7 @@ void ReadEventsAndPresent() {
 // Virtual time moves by the set quantum, whatever the caller would accept, so tests
 // control the clock's grain; or, when asked, by just what the caller accepts.
 void IdleWait(int64_t maxMicros) {
+    run.machine.push_back({run.now, headless::MachineEvent::ClockRest});
     run.now += options.idleAsAllowed ? std::max<int64_t>(maxMicros, 1) : options.idleQuantum;
 }
 

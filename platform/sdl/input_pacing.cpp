@@ -11,6 +11,13 @@ int64_t InputPauseMicros(const InputPause& p) {
     return since < p.frameMicros ? p.frameMicros - since : p.frameMicros - since % p.frameMicros;
 }
 
+int64_t ClockRestMicros(const InputPause& p, int64_t maxMicros) {
+    int64_t rest = std::max<int64_t>(maxMicros, 0);
+    if (p.presenting) rest = std::min(rest, std::max<int64_t>(p.lastPresent + p.frameMicros - p.now, 0));
+    if (p.restDue >= 0) rest = std::min(rest, std::max<int64_t>(p.restDue - p.now, 0));
+    return rest;
+}
+
 int WaitMillis(int64_t micros) {
     if (micros < 0) return -1;
     return static_cast<int>(std::max<int64_t>(1, (micros + 999) / 1000));

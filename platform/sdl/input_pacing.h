@@ -21,6 +21,10 @@ struct InputPause {
 // next display refresh, since whatever it draws before then shows only as its last state.
 int64_t InputPauseMicros(const InputPause& p);
 
+// Microseconds a clock reading rests that would rest `maxMicros`: less when a changed
+// frame falls due for presenting first, or the speaker's rest.
+int64_t ClockRestMicros(const InputPause& p, int64_t maxMicros);
+
 // A wait in the whole milliseconds SDL takes, never ending before `micros` have passed;
 // -1 stays -1 (no time-out).
 int WaitMillis(int64_t micros);

@@ -286,13 +286,18 @@ void ReadEventsAndPresent() {
 }
 
 void IdleWait(int64_t maxMicros) {
-    sdl::RestSpeakerIfDue(MonotonicMicros());
+    const int64_t now = MonotonicMicros();
+    sdl::RestSpeakerIfDue(now);
     if (TakeArrivedInput()) return;
     if (!sdl::WindowOpen()) {
         std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(maxMicros, 1000)));
         return;
     }
-    WaitForEvent(sdl::WaitMillis(std::max<int64_t>(0, maxMicros)));
+    // A wait may last many hundredths: what falls due meanwhile (a frame drawn before it,
+    // the speaker's rest) ends it sooner.
+    WaitForEvent(sdl::WaitMillis(sdl::ClockRestMicros(
+        {now, state.lastPresent, sdl::FrameMicros(), false, PresentWanted(CursorNow()), sdl::SpeakerRestDue()},
+        maxMicros)));
 }
 
 void WaitForInput() {

@@ -199,9 +199,16 @@ void ReadEventsAndPresent() {
 }
 
 void IdleWait(int64_t maxMicros) {
-    RestSpeakerIfDue(MonotonicMicros());
+    const int64_t now = MonotonicMicros();
+    RestSpeakerIfDue(now);
     if (TakeArrivedInput()) return;
-    PageWaitForEvent(WaitMillis(maxMicros));
+    // A wait may last many hundredths: what falls due meanwhile (a frame drawn before it,
+    // the speaker's rest) ends it sooner.
+    int64_t rest = maxMicros;
+    if (state.open && PresentWanted(CursorNow())) rest = std::min(rest, state.lastPresent + FrameMicros - now);
+    const int64_t restDue = SpeakerRestDue();
+    if (restDue >= 0) rest = std::min(rest, restDue - now);
+    PageWaitForEvent(WaitMillis(rest));
 }
 
 void WaitForInput() {

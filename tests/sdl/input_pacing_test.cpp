@@ -64,6 +64,22 @@ TEST(InputPacing, AChangedFrameWaitsOnlyForTheNextRefresh) {
     EXPECT_EQ(sdl::InputPauseMicros({100'500, 0, 16'000, true, false, -1}), 11'500);
 }
 
+TEST(InputPacing, AClockRestEndsWhenAFrameOrTheSpeakersRestFallsDue) {
+    struct Case {
+        const char* what;
+        sdl::InputPause pause;
+        int64_t asked, rest;
+    } const cases[] = {
+        {"nothing due", {5000, 0, 16'000, false, false, -1}, 30'000, 30'000},
+        {"a frame due first", {5000, 0, 16'000, false, true, -1}, 30'000, 11'000},
+        {"a frame due later", {5000, 0, 16'000, false, true, -1}, 8000, 8000},
+        {"a frame overdue", {50'000, 0, 16'000, false, true, -1}, 30'000, 0},
+        {"the speaker's rest first", {5000, 0, 16'000, false, false, 25'000}, 30'000, 20'000},
+        {"both, the frame first", {5000, 0, 16'000, false, true, 25'000}, 30'000, 11'000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sdl::ClockRestMicros(c.pause, c.asked), c.rest) << c.what;
+}
+
 TEST(InputPacing, WaitsInWholeMillisecondsNeverEndEarly) {
     EXPECT_EQ(sdl::WaitMillis(-1), -1);
     for (int64_t micros = 0; micros <= 20'000; micros += 37) {
