@@ -1,11 +1,17 @@
 // tonquill-export on a full tune (601 slots, as a whole recording leaves them), against
-// its target: the WAV written in under a thousandth of the tune's playing time. The
-// parts of the export are measured too, to show where the time goes. Exits non-zero
-// when the target is missed.
+// a reference measured in the same run: the same WAV written by libsndfile from samples
+// already made, and put on the disk. The export is the recorder's playback, the synthesis
+// and that write, and may take at most three times as long: its own work may cost twice
+// the writing (the synthesis alone costs about as much as the writing). The parts of the
+// export are measured too, each with its multiple of real time, to show where the time
+// goes. Exits non-zero when the target is missed.
 #include <benchmark/benchmark.h>
 
+#include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +29,7 @@
 
 namespace {
 
-constexpr double TargetRealTime = 1000.0;
+constexpr double TargetTimesReference = 3.0;
 
 // A tune as a long recording leaves it: the fifteen piano keys with now and then a rest,
 // a new event every 5 to 60 hundredths, the first with no delay.
@@ -61,10 +67,38 @@ const FullTune& Tune() {
 }
 
 // Seconds of the tune handled per second spent.
-void CountRealTime(benchmark::State& state, bool judged) {
+void CountRealTime(benchmark::State& state) {
     state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * Tune().playingSeconds,
                                                       benchmark::Counter::kIsRate);
-    if (judged) state.counters["target_x"] = TargetRealTime;
+}
+
+// The tune's length of 16-bit mono samples written as a WAV by libsndfile, in the blocks
+// the export writes, and flushed to the disk as the export flushes its file: the fastest
+// of five, in milliseconds.
+double ReferenceMillis() {
+    const std::string out = (Tune().directory / "reference.wav").string();
+    const auto frames = static_cast<sf_count_t>(Tune().playingSeconds * exporter::AudioSampleRate);
+    std::vector<short> block(1 << 16);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<short>(i % 109 < 55 ? 6000 : -6000);
+    double fastest = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        SF_INFO info{};
+        info.samplerate = exporter::AudioSampleRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* sound = sf_open(out.c_str(), SFM_WRITE, &info);
+        if (sound == nullptr) return 0;
+        for (sf_count_t done = 0; done < frames;) {
+            const sf_count_t n = std::min<sf_count_t>(static_cast<sf_count_t>(block.size()), frames - done);
+            done += sf_writef_short(sound, block.data(), n);
+        }
+        sf_write_sync(sound);
+        sf_close(sound);
+        fastest = std::min(fastest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return fastest;
 }
 
 void Export(benchmark::State& state, const char* name) {
@@ -79,8 +113,15 @@ void Export(benchmark::State& state, const char* name) {
 }
 
 void BM_ExportWav(benchmark::State& state) {
+    const double reference = ReferenceMillis();
+    if (reference <= 0) {
+        state.SkipWithError("the reference WAV could not be written");
+        return;
+    }
     Export(state, "full.wav");
-    CountRealTime(state, true);
+    CountRealTime(state);
+    state.counters["reference_ms"] = reference;
+    state.counters["target_ms"] = TargetTimesReference * reference;
 }
 // The machine is shared with whatever else runs, so the verdict goes by the median of
 // five runs, not by one that a neighbour slowed.
@@ -88,7 +129,7 @@ BENCHMARK(BM_ExportWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitio
 
 void BM_ExportFlac(benchmark::State& state) {
     Export(state, "full.flac");
-    CountRealTime(state, false);
+    CountRealTime(state);
 }
 BENCHMARK(BM_ExportFlac)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -103,7 +144,7 @@ void BM_CapturePlayback(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(log.events.data());
     }
-    CountRealTime(state, false);
+    CountRealTime(state);
 }
 BENCHMARK(BM_CapturePlayback)->Unit(benchmark::kMillisecond);
 
@@ -123,7 +164,7 @@ void BM_RenderPlayback(benchmark::State& state) {
         });
         benchmark::DoNotOptimize(sum);
     }
-    CountRealTime(state, false);
+    CountRealTime(state);
 }
 BENCHMARK(BM_RenderPlayback)->Unit(benchmark::kMillisecond);
 

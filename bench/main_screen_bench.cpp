@@ -1,4 +1,4 @@
-// Drawing the whole main screen, against its target of 2 ms.
+// Drawing the whole main screen, shown beside the 2 ms it should take.
 #include <benchmark/benchmark.h>
 
 #include "bench/target_reporter.h"

@@ -1,5 +1,5 @@
 // A changed frame on its way to the window: palette indices to ARGB with the cursor over
-// it (target 0.3 ms a frame), the scaling into the window's pixels, and a whole-window
+// it (0.3 ms a frame, shown), the scaling into the window's pixels, and a whole-window
 // present through SDL's window surface (on SDL's dummy video driver, so that what is timed
 // is ours and not a display's). Each is judged against a memcpy of the bytes it writes,
 // measured in the same run: at most 1.5 times as long.

@@ -1,11 +1,14 @@
-// A console reporter that also judges each benchmark against its target, on the single
+// A console reporter that also holds each benchmark against its target, on the single
 // run or on the median of repeated runs, since a spread or one noisy repetition says
 // nothing: a "target_x" counter against the "x_realtime" counter (seconds of audio or
 // playing time per second spent), a "target_ms" counter against the time an iteration
 // took, or a "target_memcpy_x" counter against the time of the memcpy benchmark of the same
 // bytes in the same run (a benchmark with a "copied_bytes" counter, registered before the
 // ones judged against it; each of those names its bytes in a "memcpy_bytes" counter).
-// RunJudgedBenchmarks exits non-zero on a miss.
+// These machines are shared and noisy, so only a target relative to a reference measured
+// in the same run judges: a memcpy, or a "target_ms" beside the "reference_ms" it was
+// worked out from. A fixed figure (a multiple of real time, a time without a reference)
+// is shown beside its target, not judged. RunJudgedBenchmarks exits non-zero on a miss.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -44,7 +47,8 @@ private:
             missed_ = true;
             return;
         }
-        Verdict(run, factor->second.value >= target, "%.0fx real time, target %.0fx", factor->second.value, target);
+        Verdict(run, factor->second.value >= target, false, "%.0fx real time, target %.0fx", factor->second.value,
+                target);
     }
 
     void JudgeTime(const Run& run, double targetMillis) {
@@ -53,7 +57,8 @@ private:
             return;
         }
         const double millis = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
-        Verdict(run, millis <= targetMillis, "%.3f ms, target %.3f ms", millis, targetMillis);
+        Verdict(run, millis <= targetMillis, run.counters.count("reference_ms") > 0, "%.3f ms, target %.3f ms", millis,
+                targetMillis);
     }
 
     static double Seconds(const Run& run) {
@@ -78,11 +83,12 @@ private:
         if (ratio > target) missed_ = true;
     }
 
-    void Verdict(const Run& run, bool met, const char* format, double measured, double target) {
+    void Verdict(const Run& run, bool met, bool judged, const char* format, double measured, double target) {
         char figures[120];
         std::snprintf(figures, sizeof figures, format, measured, target);
-        GetOutputStream() << run.benchmark_name() << ": " << figures << ": " << (met ? "met" : "MISSED") << "\n";
-        if (!met) missed_ = true;
+        GetOutputStream() << run.benchmark_name() << ": " << figures << ": " << (met ? "met" : judged ? "MISSED" : "missed")
+                          << (judged ? "" : " (a fixed figure: shown, not judged)") << "\n";
+        if (judged && !met) missed_ = true;
     }
 
     bool missed_ = false;

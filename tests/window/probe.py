@@ -195,6 +195,10 @@ def latency_figures(opts):
 
     default_shares, _ = held_tone(opts.program, "Tonquill", DEFAULT_FRAMES)
     steady_shares, _ = held_tone(opts.program, "Tonquill", {"TONQUILL_AUDIO_FRAMES": "512"})
+    # Beside it, what a minimal SDL program's tone costs at the same two sizes: most of the
+    # cost is the sound server's, whose periods follow the buffer's.
+    minimal = {frames: held_tone(opts.latency_reference, "Latency reference", args=[frames])[0]
+               for frames in ("256", "512")}
     ours, steady = sum(default_shares.values()), sum(steady_shares.values())
     fine = ours <= TONE_CPU_TARGET * steady
     ok.append(fine)
@@ -202,6 +206,10 @@ def latency_figures(opts):
           f"{default_shares['server']:.2f}) at the default buffer; {steady:.2f} % ({steady_shares['program']:.2f} + "
           f"{steady_shares['server']:.2f}) at 512 frames; ratio {ours / max(steady, 1e-9):.2f} "
           f"(target <= {TONE_CPU_TARGET})  {verdict(fine)}")
+    small, large = (sum(minimal[f].values()) for f in ("256", "512"))
+    print(f"  minimal SDL program (not judged): {small:.2f} % ({minimal['256']['program']:.2f} + "
+          f"{minimal['256']['server']:.2f}) at 256 frames, {large:.2f} % at 512, ratio {small / max(large, 1e-9):.2f}; "
+          f"the recorder at 256 against it {ours / max(small, 1e-9):.2f}")
 
     with BusyProcesses():
         _, ours = held_tone(opts.program, "Tonquill", seconds=HELD_SECONDS, measure_cpu=False)
