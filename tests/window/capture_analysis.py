@@ -64,6 +64,13 @@ def program_sound(samples):
     return kept, [(first / RATE, length / RATE) for first, length in lost]
 
 
+def program_time(capture_seconds, lost):
+    """A moment of the capture (seconds from its start) on the program's own timeline,
+    where `tones` and `breaks` give their times: the dropouts before it taken out, as
+    program_sound gives them. A moment inside a dropout falls where the sound resumed."""
+    return capture_seconds - sum(min(length, max(capture_seconds - at, 0)) for at, length in lost)
+
+
 def tones(samples):
     """The tones the program made in captured samples, and the dropouts left out.
 

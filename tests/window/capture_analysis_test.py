@@ -17,7 +17,7 @@ import unittest
 import wave
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from capture_analysis import QUIET, RATE, breaks, dropouts, tones
+from capture_analysis import QUIET, RATE, breaks, dropouts, program_time, tones
 from tune_file import write_tune
 
 EXPORT = None
@@ -94,6 +94,18 @@ class CaptureAnalysisTest(unittest.TestCase):
             with self.subTest(what):
                 found = dropouts(with_dropout(self.clean, at, 0.004))
                 self.assertEqual(found, [(at, round(0.004 * RATE))] if in_sound else [])
+
+    def test_a_moment_of_the_capture_keeps_its_place_on_the_programs_timeline(self):
+        # The second tone starts where it started in the clean render, seen from the
+        # capture: later by a dropout before it, unmoved by one after it.
+        start = self.heard[1][0]
+        for what, at, seconds in (("before", int(self.heard[0][0] * RATE) + 1000, 0.006),
+                                  ("after", int(self.heard[2][0] * RATE) + 1000, 0.006)):
+            with self.subTest(what):
+                heard, lost = tones(with_dropout(self.clean, at, seconds))
+                self.assertAlmostEqual(heard[1][0], start, delta=1 / RATE)
+                in_capture = start + (seconds if at / RATE < start else 0)
+                self.assertAlmostEqual(program_time(in_capture, lost), start, delta=1 / RATE)
 
     def test_a_lost_break_is_missed_even_beside_a_dropout(self):
         for k, (first, end) in enumerate(self.quiet):

@@ -6,7 +6,7 @@ import os
 import statistics
 import time
 
-from capture_analysis import RATE, breaks, describe_tones, tones
+from capture_analysis import RATE, breaks, describe_tones, program_sound, program_time, tones
 from window_session import Failure
 from latency import press_to_tone, sleep_until
 from tune_file import write_tune
@@ -19,10 +19,9 @@ PAUSE_TOLERANCE = 0.002
 # now and then, so the check allows 256 frames and a millisecond (6.3 ms), which still
 # fails a note placed 13 ms early, as the wake from rest placed it before.
 SCHEDULE_TOLERANCE = 256 / RATE + 0.001
-# The aim is 1 ms; the presses themselves reach the program through a loaded X server, and
-# in CI their delivery alone moved restarts by up to 2.3 ms. 3 ms still fails the 7 ms
-# errors of a restart that waited for the next block.
-SPACING_TOLERANCE = 0.003
+# 1 ms fails the 7 ms errors of a restart that waited for the next block. The presses
+# reach the program through the X server, so their delivery is part of what is measured.
+SPACING_TOLERANCE = 0.001
 
 
 # The audio buffer's size where a scenario is about something other than the size: a
@@ -118,7 +117,7 @@ def measure_rest_playback(session):
 
 def scenario_repeat_spacing(session, refs):
     """W held sounding and pressed again 20 times, 0.05 s apart: each restart's break
-    keeps the spacing of its press to the one before within 3 ms."""
+    keeps the spacing of its press to the one before within 1 ms."""
     open_program(session)
     once_more_if_missed(lambda: measure_repeat_spacing(session))
 
@@ -137,12 +136,15 @@ def measure_repeat_spacing(session):
     finally:
         keys.close()
     session.capture.wait_for_silence(mark, 0.3, 10)
-    found = breaks(session.capture.samples(mark))
+    samples = session.capture.samples(mark)
+    found = breaks(samples)
+    _, lost = program_sound(samples)
     # A restart is the off at the press, then the on at the program's next hundredth: the
-    # break's start follows the press. A dropout of a loaded machine is no restart.
+    # break's start follows the press. A dropout of a loaded machine is no restart, and the
+    # breaks are timed without the dropouts, so the presses are too.
     heard = []
     for pressed in presses:
-        at = (session.capture.position_at(pressed) - mark) / RATE
+        at = program_time((session.capture.position_at(pressed) - mark) / RATE, lost)
         starts = [start for start, _ in found if at <= start <= at + 0.04]
         if len(starts) != 1:
             raise Failure(f"a restart should start one break within 40 ms of its press at {at:.3f} s; "
