@@ -199,19 +199,21 @@ TEST(SpeakerTimeline, BreakIsSilentForThreeMilliseconds) {
 
 // A sound server that keeps one block queued: started from empty it plays the first block
 // at once and asks for a second at once, then for each next block when one has played.
-// A held-up audio thread (`late`) asks later; a block asked for after the queue ran dry
-// plays as soon as it is rendered. A block lasts `period` micros on the program's clock,
-// which the device's own clock need not keep.
+// A server that starts slowly (`startup`, as one just opened does) plays the first block
+// and asks for the second only that much later. A held-up audio thread (`late`) asks
+// later; a block asked for after the queue ran dry plays as soon as it is rendered. A
+// block lasts `period` micros on the program's clock, which the device's own clock need
+// not keep.
 class Stream {
 public:
     explicit Stream(int64_t period = Period) : period_(period) {}
 
     SpeakerTimeline timeline{Rate};
 
-    void StartAt(int64_t micros) {
-        nextPlay_ = micros;
+    void StartAt(int64_t micros, int64_t startup = 0) {
+        nextPlay_ = micros + startup;
         Ask(micros);
-        Ask(micros);
+        Ask(micros + startup);
     }
     void RunUntil(int64_t micros, int64_t late = 0) {
         while (nextPlay_ - period_ <= micros) Ask(nextPlay_ - period_ + late);
@@ -228,6 +230,17 @@ public:
         const auto on = std::find_if(samples_.begin() + from, samples_.end(), [](float v) { return v != 0.0f; });
         const auto off = std::find_if(on, samples_.end(), [](float v) { return v == 0.0f; });
         return {on - samples_.begin(), off - samples_.begin()};
+    }
+    // A change at a moment of the program's choosing (a playback's slot, or its end),
+    // posted once that moment has come, as the program posts it. The first frame rendered
+    // after it is posted.
+    int64_t Timed(int64_t micros, uint16_t hz) {
+        RunUntil(micros);
+        if (hz == 0)
+            timeline.PostSilence(micros);
+        else
+            timeline.PostTone(micros, DivisorForHz(hz), false);
+        return AskedFor();
     }
     // One press: a tone on at `micros`, off `heldMicros` later, rendered until it is over.
     // Its onset and end, as heard, from the moment of the press.
@@ -261,9 +274,13 @@ TEST(SpeakerTimeline, AfterARestAToneIsHeardAsInSteadyState) {
     // 3 s rest a press (the audio thread waking 80 us later, the queue long drained) has
     // that average delay wherever it comes, and its 300 ms tone lasts as long as on average.
     // So also on a device whose clock runs 0.1 % fast or slow, whose lead creeps by 3 ms
-    // over the 3 s before the rest.
-    for (const int64_t period : {Period, Period - 5, Period + 5}) {
-        SCOPED_TRACE("a block lasting " + std::to_string(period) + " us");
+    // over the 3 s before the rest against the program's clock, and after a stream whose
+    // device started 30 ms after its first block, as one just opened does.
+    const std::pair<int64_t, int64_t> devices[] = {
+        {Period, 0}, {Period - 5, 0}, {Period + 5, 0}, {Period, 30'000}, {Period + 5, 30'000}};
+    for (const auto& [period, startup] : devices) {
+        SCOPED_TRACE("a block lasting " + std::to_string(period) + " us, started " + std::to_string(startup) +
+                     " us late");
         constexpr int Phases = 50;
         double steadyOn = 0.0, steadyLength = 0.0;
         for (int i = 0; i < Phases; ++i) {
@@ -277,7 +294,7 @@ TEST(SpeakerTimeline, AfterARestAToneIsHeardAsInSteadyState) {
         }
         for (const int64_t phase : {int64_t{300}, int64_t{2'100}, int64_t{4'900}}) {
             Stream rested(period);
-            rested.StartAt(0);
+            rested.StartAt(0, startup);
             rested.RunUntil(3'000'000);
             rested.timeline.MarkRested();
             const int64_t press = 6'000'000 + phase;
@@ -297,18 +314,61 @@ TEST(SpeakerTimeline, AfterARestAToneIsHeardAsInSteadyState) {
     }
 }
 
+// A timed tone (a playback's slot) sounds one block after its moment beyond the queue's
+// lead, here two blocks in all: through a stream of minutes on a device whose clock runs
+// 0.1 % fast or slow, whose lead against the program's clock creeps by a block every 5 s,
+// and after a rest that follows it. So also where the stream's first paced block came
+// 2 ms late: a line through the first few blocks is no measure of the device's clock.
+TEST(SpeakerTimeline, TimedTonesKeepTheirDelayOnADriftingDevice) {
+    const std::pair<int64_t, int64_t> devices[] = {{Period, 0}, {Period - 5, 0}, {Period + 5, 0}, {Period, 2'000}};
+    for (const auto& [period, firstLate] : devices) {
+        SCOPED_TRACE("a block lasting " + std::to_string(period) + " us, the first paced one " +
+                     std::to_string(firstLate) + " us late");
+        Stream stream(period);
+        stream.StartAt(0);
+        stream.RunUntil(stream.NextAsk(), firstLate);
+        std::vector<std::pair<int64_t, int64_t>> ons;  // each tone's moment and the frame it is looked for from
+        // Tones of 0.3 s at moments in every phase of a block, 0.7 s apart over 100 s.
+        for (int64_t i = 0; i < 144; ++i) {
+            const int64_t micros = 1'000'000 + i * 697'123;
+            ons.emplace_back(micros, stream.Timed(micros, 330));
+            stream.Timed(micros + 300'000, 0);
+        }
+        stream.RunUntil(stream.NextAsk() + 100'000);
+        stream.timeline.MarkRested();
+        const int64_t wake = stream.NextAsk() + 3'001'234;
+        ons.emplace_back(wake, stream.AskedFor());
+        stream.timeline.PostTone(wake, DivisorForHz(330), false);
+        stream.StartAt(wake + 80);
+        stream.Timed(wake + 300'000, 0);
+        stream.RunUntil(wake + 400'000);
+        // Heard from its first sounding frame, the ramp's second; to the frame.
+        const double frame = static_cast<double>(period) / Block;
+        for (const auto& [micros, from] : ons)
+            EXPECT_NEAR(stream.HeardAt(stream.ToneFrom(from).first) - micros, 2 * period + frame, frame)
+                << "a tone at " << micros << " us";
+        EXPECT_FALSE(stream.timeline.FellBehind());
+    }
+}
+
 TEST(SpeakerTimeline, FallsBehindOnlyWhenABlockComesTooLate) {
-    Stream stream;
-    stream.StartAt(0);
-    // Every block asked for up to 1 ms late, a rest and a wake: the queue never ran dry.
-    for (int64_t t = 0; t < 500'000; t += 10'000) stream.RunUntil(t, (t / 10'000) % 2 ? 1'000 : 0);
-    stream.timeline.MarkRested();
-    stream.StartAt(3'000'000);
-    stream.RunUntil(3'500'000, 1'000);
-    EXPECT_FALSE(stream.timeline.FellBehind());
-    // One block asked for 7 ms late, after its queue of one block (5 ms) had played.
-    stream.RunUntil(3'505'000, 7'000);
-    EXPECT_TRUE(stream.timeline.FellBehind());
+    // So also on a device whose clock runs 0.1 % fast or slow, through a stream of a minute.
+    for (const int64_t period : {Period, Period - 5, Period + 5}) {
+        SCOPED_TRACE("a block lasting " + std::to_string(period) + " us");
+        Stream stream(period);
+        stream.StartAt(0);
+        // Blocks asked for up to 0.5 ms late in no pattern, every 7 s two 3 ms late (of the
+        // 5 ms a queue holds), a rest and a wake: the queue never ran dry.
+        for (int64_t t = 0; t < 60'000'000; t += 10'000)
+            stream.RunUntil(t, t % 7'000'000 == 0 ? 3'000 : t / 10'000 * 7'919 % 501);
+        stream.timeline.MarkRested();
+        stream.StartAt(63'000'000);
+        stream.RunUntil(63'500'000, 1'000);
+        EXPECT_FALSE(stream.timeline.FellBehind());
+        // One block asked for 7 ms late, after its queue of one block (5 ms) had played.
+        stream.RunUntil(63'505'000, 7'000);
+        EXPECT_TRUE(stream.timeline.FellBehind());
+    }
 }
 
 TEST(AudioBufferSize, StepsUpFromTheDefaultOnlyAfterFallingBehind) {

@@ -13,6 +13,9 @@ namespace {
 constexpr double LateBlocks = 0.25;
 // The steady-state queue is an average over this many blocks.
 constexpr double LeadBlocksAveraged = 16.0;
+// A sound card's clock keeps its rate to well within this; a line through the first few
+// blocks of a stream can be steeper, but that is their jitter, not the clock.
+constexpr double MaxDrift = 0.005;
 
 }  // namespace
 
@@ -35,14 +38,20 @@ int64_t SpeakerTimeline::FramesIn(int64_t micros) const {
     return std::llround(static_cast<double>(micros) * wave_.SampleRate() / 1e6);
 }
 
+double SpeakerTimeline::DeviceFramesIn(int64_t micros) const {
+    return static_cast<double>(micros) * (wave_.SampleRate() + leadLine_.Drift(wave_.SampleRate())) / 1e6;
+}
+
 void SpeakerTimeline::FollowDevice(int64_t blockStart, int frames, int64_t now, int64_t previous) {
     periodMicros_ = std::max<int64_t>(std::llround(frames * 1e6 / wave_.SampleRate()), 1);
     waking_ = started_ && rested_;
     if (started_ && !rested_) {
-        const double lead = static_cast<double>(blockStart - anchorFrame_ - FramesIn(now - anchorMicros_));
+        const double seconds = static_cast<double>(now - anchorMicros_) / 1e6;
+        const double rendered = static_cast<double>(blockStart - anchorFrame_);
+        // Against the device's own clock, on which the lead stays level through a stream.
+        const double lead = rendered - DeviceFramesIn(now - anchorMicros_);
         // A block cannot be heard before it is rendered: a lead below zero means the device
-        // started later than thought, or ran dry meanwhile. Either way it counts from here;
-        // beyond a little jitter it is a block asked for too late.
+        // started later than thought, or ran dry meanwhile.
         if (lead >= 0.0) {
             // Blocks asked for back to back fill the queue after a start; only paced ones
             // show how far it runs ahead.
@@ -50,17 +59,23 @@ void SpeakerTimeline::FollowDevice(int64_t blockStart, int frames, int64_t now, 
                 leadFrames_ = leadKnown_ ? leadFrames_ + (lead - leadFrames_) / LeadBlocksAveraged : lead;
                 leadKnown_ = true;
                 judging_ = true;
-                leadLine_.Add(static_cast<double>(now - anchorMicros_) / 1e6, lead);
+                leadLine_.Add(seconds, rendered - seconds * wave_.SampleRate());
             }
             return;
         }
-        // Before a paced block has come the device was still starting.
-        if (judging_ && lead < -LateBlocks * frames) fellBehind_.store(true, std::memory_order_relaxed);
+        // Before a paced block has come the device was still starting, and has only now
+        // begun to play: all it was given since the start is still queued.
+        if (!judging_) {
+            anchorMicros_ = now;
+            return;
+        }
+        // It ran dry, and counts from here; beyond a little jitter this block was asked for
+        // too late.
+        if (lead < -LateBlocks * frames) fellBehind_.store(true, std::memory_order_relaxed);
     }
     // The device starts again from empty: this block plays as soon as it is handed over.
-    // It runs ahead as the last stream did when that started, not as far as that one had
-    // crept by its end.
-    if (leadLine_.count > 0) leadFrames_ = leadLine_.AtStart();
+    // It runs ahead as the last stream did, as all of that stream's paced blocks showed.
+    if (leadLine_.count > 0) leadFrames_ = leadLine_.AtStart(wave_.SampleRate());
     leadLine_.NewStream();
     started_ = true;
     rested_ = false;
@@ -85,7 +100,13 @@ void SpeakerTimeline::LeadLine::NewStream() {
     meanLead = 0.0;
 }
 
-double SpeakerTimeline::LeadLine::AtStart() const { return sxx > 0.0 ? meanLead - sxy / sxx * meanSeconds : meanLead; }
+double SpeakerTimeline::LeadLine::Drift(int sampleRate) const {
+    if (sxx <= 0.0) return 0.0;
+    const double bound = MaxDrift * sampleRate;
+    return std::clamp(sxy / sxx, -bound, bound);
+}
+
+double SpeakerTimeline::LeadLine::AtStart(int sampleRate) const { return meanLead - Drift(sampleRate) * meanSeconds; }
 
 void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart, int frames, int64_t now) {
     int64_t frame = blockStart;
@@ -96,14 +117,16 @@ void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart, int
         // half a block otherwise, as a change waits on average that long for the next
         // block to be asked for.
         const int64_t wait = held ? periodMicros_ : periodMicros_ / 2;
-        frame = blockStart + std::max<int64_t>(std::llround(leadFrames_) + FramesIn(change.micros + wait - now), 0);
+        frame =
+            blockStart + std::max<int64_t>(std::llround(leadFrames_ + DeviceFramesIn(change.micros + wait - now)), 0);
         waking_ = false;
     } else if (placedAny_ && gap < burstMicros_) {
         frame = std::max(lastPlannedFrame_ + FramesIn(std::max<int64_t>(gap, 0)), blockStart);
     } else if (held && clocked_) {
         // One block after the moment on the device's own clock, which callbacks asked for
         // early or late do not move.
-        const int64_t due = anchorFrame_ + FramesIn(change.micros - anchorMicros_) + std::llround(leadFrames_) + frames;
+        const int64_t due =
+            anchorFrame_ + std::llround(DeviceFramesIn(change.micros - anchorMicros_) + leadFrames_) + frames;
         frame = std::clamp<int64_t>(due, blockStart, blockStart + frames);
     }
     // The next change of a burst keeps its spacing from where this one was planned: a

@@ -18,14 +18,16 @@
 // its moment, whatever came before it. A tone's start in answer to a key is never held.
 //
 // The device's queue is followed on the monotonic clock: how far the frames rendered run
-// ahead of the time passed since the stream last started from empty. A block asked for
-// after the device must have played everything before it means the audio thread fell
-// behind. After a rest (the audio thread held while the device drained) the first change
-// is placed as far into the new stream as the queue ran ahead in steady state, and half a
-// block more, the average wait for the next block: it sounds with the delay of steady
-// state. The device's clock is not the program's: a stream's lead creeps as it runs, so
-// the lead that counts is the one the last stream had as it started, not where it had crept
-// to by the rest.
+// ahead of the time passed since the stream last started from empty, counted at the
+// device's own rate. The device's clock is not the program's, so a lead counted at the
+// nominal rate would creep through a stream, up or down, until it looked like a queue run
+// dry; the rate is found from the leads themselves. A block asked for after the device must
+// have played everything before it means the audio thread fell behind. A device just
+// opened may start playing well after its first block: until it asks at its own pace, a
+// block asked for later than its queue allows marks where it really started. After a rest
+// (the audio thread held while the device drained) the first change is placed as far into
+// the new stream as the queue ran ahead in steady state, and half a block more, the average
+// wait for the next block: it sounds with the delay of steady state.
 #pragma once
 
 #include <array>
@@ -73,13 +75,15 @@ private:
         uint32_t command;
     };
 
-    // The lead against the seconds since its stream started, as a straight line fitted by
-    // least squares: the slope is the device's clock against the program's, the same for
+    // The lead at the nominal rate against the seconds since its stream started, as a
+    // straight line fitted by least squares: the slope (the drift) is how many frames a
+    // second the device plays beyond the nominal rate by the program's clock, the same for
     // every stream and so found from all of them; where the line starts is the stream's own.
     struct LeadLine {
         void Add(double seconds, double lead);
         void NewStream();
-        double AtStart() const;
+        double Drift(int sampleRate) const;
+        double AtStart(int sampleRate) const;
         int64_t count = 0;  // the stream's points
         double meanSeconds = 0.0, meanLead = 0.0, sxx = 0.0, sxy = 0.0;
     };
@@ -88,6 +92,8 @@ private:
     void FollowDevice(int64_t blockStart, int frames, int64_t now, int64_t previous);
     void Place(const SpeakerChange& change, int64_t blockStart, int frames, int64_t now);
     int64_t FramesIn(int64_t micros) const;
+    // The frames the device plays in that time, by its own clock.
+    double DeviceFramesIn(int64_t micros) const;
 
     SpeakerQueue queue_;
     SquareWave wave_;
@@ -103,8 +109,6 @@ private:
     bool leadKnown_ = false;
     bool judging_ = false;  // whether a late block counts: not while the device starts
     double leadFrames_ = 0.0;
-    // The device's clock runs a little fast or slow against the program's, so the lead
-    // creeps over a stream's life.
     LeadLine leadLine_;
     int64_t lastCallMicros_ = 0;
     int64_t periodMicros_ = 1;

@@ -15,10 +15,12 @@ from tune_file import write_tune
 # steady state's delay, and mostly the 2 ms late one it gave while it took the queue's lead
 # as far as it had crept by the rest (the sound server's clock is not the program's).
 PAUSE_TOLERANCE = 0.002
-# The aim is 3 ms; on a shared machine a note after the rest still lands up to 7 ms off
-# now and then, so the check allows 256 frames and a millisecond (6.3 ms), which still
-# fails a note placed 13 ms early, as the wake from rest placed it before.
-SCHEDULE_TOLERANCE = 256 / RATE + 0.001
+# The aim, 3 ms, fails the first note after the rest sounding 6.6 to 7.6 ms early, as it
+# did while a stream begun with the device's opening was taken to run only a few frames
+# ahead. That note still comes 1 to 3.5 ms late of the others here: the stream before the
+# rest shows how far the queue runs ahead once the server has started, not how long it
+# takes to start again after a rest.
+SCHEDULE_TOLERANCE = 0.003
 # 1 ms fails the 7 ms errors of a restart that waited for the next block. The presses
 # reach the program through the X server, so their delivery is part of what is measured.
 SPACING_TOLERANCE = 0.001
@@ -84,7 +86,7 @@ PLAY_GAP_CENTIS = 3
 
 
 def scenario_rest_playback(session, refs):
-    """A tune with a 3 s rest: every note starts within a block of its place in the schedule."""
+    """A tune with a 3 s rest: every note starts within 3 ms of its place in the schedule."""
     write_tune(os.path.join(session.dir, "rest.zel"), REST_TUNE)
     open_program(session, ["rest.zel"])
     once_more_if_missed(lambda: measure_rest_playback(session))
