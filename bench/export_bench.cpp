@@ -89,12 +89,16 @@ double ReferenceMillis() {
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         SNDFILE* sound = sf_open(out.c_str(), SFM_WRITE, &info);
         if (sound == nullptr) return 0;
-        for (sf_count_t done = 0; done < frames;) {
+        bool written = true;
+        for (sf_count_t done = 0; written && done < frames;) {
             const sf_count_t n = std::min<sf_count_t>(static_cast<sf_count_t>(block.size()), frames - done);
-            done += sf_writef_short(sound, block.data(), n);
+            written = sf_writef_short(sound, block.data(), n) == n;
+            done += n;
         }
         sf_write_sync(sound);
         sf_close(sound);
+        // A disk that refuses the bytes gives no reference, not a fast one.
+        if (!written) return 0;
         fastest = std::min(fastest,
                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
