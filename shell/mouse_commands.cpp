@@ -7,6 +7,7 @@
 #include "screen/message_box.h"
 #include "screen/primitives.h"
 #include "screen/text_entry.h"
+#include "shell/click_zones.h"
 #include "shell/shell_state.h"
 #include "tune/clock.h"
 #include "tune/note_entry.h"
@@ -20,47 +21,6 @@ namespace {
 constexpr uint16_t ReadButtonsAndPosition = 3, LeftButtonAlone = 1;
 constexpr uint8_t Quit = 27;
 constexpr int32_t PauseCentis = 20;
-
-// An inclusive span of screen pixels.
-struct Span {
-    uint16_t first;
-    uint16_t last;
-    bool Holds(uint16_t v) const { return v >= first && v <= last; }
-};
-
-// The rows of the four click bands.
-constexpr Span PianoRows{KeyTop, KeyTop + KeyHeight}, CloseBoxRows{4, 12}, ToolbarRows{24, 54}, TransportRows{437, 447};
-
-// The piano's hit zones, left to right. Their widths differ a little from the drawn
-// keys; a release right of key 15 hits no zone and does nothing.
-struct PianoZone {
-    Span columns;
-    int16_t key;
-};
-// clang-format off
-constexpr PianoZone PianoZones[] = {
-    {{110, 133}, 1},  {{134, 159}, 2},  {{160, 186}, 3},  {{187, 212}, 4},  {{213, 239}, 5},  {{240, 264}, 6},
-    {{265, 289}, 7},  {{290, 316}, 8},  {{317, 341}, 9},  {{342, 369}, 10}, {{370, 394}, 11}, {{395, 421}, 12},
-    {{422, 446}, 13}, {{447, 473}, 14}, {{474, 498}, 15},
-};
-// clang-format on
-
-constexpr Span CloseBoxColumns{625, 633};
-
-// The toolbar's buttons, left to right.
-constexpr Span NewColumns{21, 41}, OpenColumns{65, 85}, SaveColumns{110, 130}, SaveAsColumns{160, 180},
-    QuitColumns{210, 230};
-
-struct TransportZone {
-    Span columns;
-    TransportMode mode;
-};
-constexpr TransportZone TransportZones[] = {
-    {{37, 77}, PlayMode},
-    {{118, 158}, StopMode},
-    {{190, 230}, ClearMode},
-    {{262, 332}, RecordMode},
-};
 
 // The file-name box and where a typed name goes in it.
 constexpr int16_t EntryX = 165, EntryY = 76, EntryLength = 50;

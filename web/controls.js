@@ -135,6 +135,15 @@
     page.inputArrived();
   });
 
+  // "Open a tune" is a button of its own, so the keyboard reaches it; it opens the chooser.
+  document.getElementById('open').addEventListener('click', () => openFile.click());
+
+  // A tap near a button of the screen presses it (page.js asks).
+  Module.reachForButton = (x, y, reach) => {
+    const p = Module._PageReachForButton(x, y, reach);
+    return [p & 1023, (p >> 10) & 511];
+  };
+
   // For tests and users' scripts: the bytes the download gives.
   page.tuneInMemory = tuneInMemory;
 })();

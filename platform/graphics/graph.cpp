@@ -6,6 +6,7 @@
 #include "platform/graphics/font8x8.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/graph_state.h"
+#include "platform/graphics/overlay_text.h"
 #include "platform/graphics/screen_changes.h"
 #include "platform/graphics/stroke_font.h"
 #include "platform/machine/backend.h"
@@ -81,6 +82,7 @@ const FillPattern SolidFill = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 void ResetLibrary() {
     lib = Library{};
+    overlaytext::Reset();
     framebuffer::Screen().fill(0);
     framebuffer::MarkAllChanged();
 }
@@ -233,6 +235,7 @@ void SetTextStyle(int16_t font, int16_t direction, int16_t size) {
 TextSettings GetTextSettings() { return lib.text; }
 
 void OutTextXY(int x, int y, const std::string& text) {
+    overlaytext::NoteText(text);
     if (const StrokeFontImage* font = SelectedStrokeFont())
         DrawStrokeText(*font, lib.text.size, x, y, text, StrokeLine);
     else
@@ -269,6 +272,7 @@ void GetImage(int x1, int y1, int x2, int y2, uint8_t* buffer) {
     uint8_t* out = buffer + 4;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) *out++ = GetPixel(x, y);
+    overlaytext::NoteCapture(buffer);
 }
 
 void PutImage(int x, int y, const uint8_t* buffer, int16_t mode) {
@@ -289,6 +293,7 @@ void PutImage(int x, int y, const uint8_t* buffer, int16_t mode) {
         }
     }
     if (w > 0 && h > 0) framebuffer::MarkChanged(x, y, x + w - 1, y + h - 1);
+    overlaytext::NotePutBack(buffer);
 }
 
 }  // namespace graph

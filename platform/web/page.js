@@ -1,6 +1,7 @@
-// The machine in the page: the canvas and its scaling, the mouse, the speaker on WebAudio
-// and the tune folder in IndexedDB. The web backend (web_backend.cpp) calls Module.page;
-// the keyboard comes to it through emscripten's HTML5 events.
+// The machine in the page: the canvas and its scaling, the pointer (mouse, touch and pen
+// alike), the keyboard's focus, a text field for names typed on a phone, the speaker on
+// WebAudio and the tune folder in IndexedDB. The web backend (web_backend.cpp) calls
+// Module.page; the keyboard comes to it through emscripten's HTML5 events on the canvas.
 'use strict';
 
 Module.page = (() => {
@@ -8,27 +9,88 @@ Module.page = (() => {
   const FolderPath = '/tunes';
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');
-  const context = canvas.getContext('2d', { alpha: false });
+  const view = canvas.getContext('2d', { alpha: false });
 
+  // The lines beside the screen keep their place when they empty, so nothing moves.
   function say(id, text) {
-    const line = document.getElementById(id);
-    line.textContent = text;
-    line.hidden = !text;
+    document.getElementById(id).textContent = text;
   }
+
+  if (matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0)
+    document.body.classList.add('touch');
 
   // The screen ---------------------------------------------------------------------------
 
-  // As large as the page allows, at whole factors where they fit.
+  // The program's frame at its own size; the canvas shows it scaled.
+  const screen = document.createElement('canvas');
+  screen.width = W;
+  screen.height = H;
+  const screenContext = screen.getContext('2d', { alpha: false });
+  // Sharp scaling: the frame in blocks of a whole factor, smoothed down to the canvas.
+  const blocks = document.createElement('canvas');
+  const blocksContext = blocks.getContext('2d', { alpha: false });
+
+  // A whole factor is used where it fills this much of the largest 4:3 area, so that the
+  // screen stays crisp; otherwise the area itself, with sharp scaling.
+  const WholeFactorShare = 0.85;
+  const layout = { width: W, height: H, factor: 1, sharp: false };
+
+  // The largest 4:3 area of the stage in device pixels, and how the frame fills it. The
+  // canvas is placed on whole device pixels, so the browser does not resample it again.
   function fit() {
-    const w = stage.clientWidth, h = stage.clientHeight;
-    let scale = Math.min(w / W, h / H);
-    if (scale >= 1) scale = Math.floor(scale);
-    canvas.style.width = W * scale + 'px';
-    canvas.style.height = H * scale + 'px';
+    const ratio = window.devicePixelRatio || 1;
+    const roomW = Math.floor(stage.clientWidth * ratio), roomH = Math.floor(stage.clientHeight * ratio);
+    let areaW = Math.min(roomW, Math.floor((roomH * 4) / 3));
+    areaW = Math.max(4, areaW - (areaW % 4));
+    const areaH = (areaW * 3) / 4;
+    const whole = Math.floor(areaW / W);
+    const sharp = !(whole >= 1 && whole * W * whole * H >= WholeFactorShare * areaW * areaH);
+    const width = sharp ? areaW : whole * W, height = sharp ? areaH : whole * H;
+    const factor = sharp ? Math.max(1, Math.ceil(areaW / W)) : whole;
+    canvas.style.width = width / ratio + 'px';
+    canvas.style.height = height / ratio + 'px';
+    canvas.style.left = Math.floor((roomW - width) / 2) / ratio + 'px';
+    canvas.style.top = Math.floor((roomH - height) / 2) / ratio + 'px';
+    if (width !== layout.width || height !== layout.height || factor !== layout.factor || sharp !== layout.sharp) {
+      Object.assign(layout, { width, height, factor, sharp });
+      canvas.width = width;
+      canvas.height = height;
+      if (sharp) {
+        blocks.width = W * factor;
+        blocks.height = H * factor;
+      }
+      // A canvas sized anew is black, as the screen is until the program's first frame.
+      if (image) show(0, 0, W, H);
+    }
+    placeNameField();
   }
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
-  fit();
+
+  // Shows the frame's rectangle on the canvas.
+  function show(x, y, w, h) {
+    if (!layout.sharp) {
+      const k = layout.factor;
+      view.imageSmoothingEnabled = false;
+      view.drawImage(screen, x, y, w, h, x * k, y * k, w * k, h * k);
+      return;
+    }
+    const k = layout.factor, sx = layout.width / W, sy = layout.height / H;
+    blocksContext.imageSmoothingEnabled = false;
+    blocksContext.drawImage(screen, x, y, w, h, x * k, y * k, w * k, h * k);
+    // The blend at the rectangle's edges takes in its neighbours: smooth a margin around
+    // it, and let only the rectangle's own device pixels change.
+    const x1 = Math.max(0, x - 2), y1 = Math.max(0, y - 2);
+    const x2 = Math.min(W, x + w + 2), y2 = Math.min(H, y + h + 2);
+    const left = Math.floor(x * sx), top = Math.floor(y * sy);
+    view.save();
+    view.beginPath();
+    view.rect(left, top, Math.ceil((x + w) * sx) - left, Math.ceil((y + h) * sy) - top);
+    view.clip();
+    view.imageSmoothingEnabled = true;
+    view.imageSmoothingQuality = 'low';
+    view.drawImage(blocks, x1 * k, y1 * k, (x2 - x1) * k, (y2 - y1) * k, x1 * sx, y1 * sy, (x2 - x1) * sx,
+      (y2 - y1) * sy);
+    view.restore();
+  }
 
   let image = null;  // an ImageData over the backend's RGBA frame, in the module's memory
   function present(frame, x, y, w, h) {
@@ -36,12 +98,23 @@ Module.page = (() => {
       if (!image) performance.mark('first-frame');  // for the page's probe
       image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, frame, W * H * 4), W, H);
     }
-    context.putImageData(image, 0, 0, x, y, w, h);
+    screenContext.putImageData(image, 0, 0, x, y, w, h);
+    show(x, y, w, h);
   }
+
+  new ResizeObserver(fit).observe(stage);
+  window.addEventListener('resize', fit);
+  // A window moved to a screen of another density, or the page zoomed.
+  (function watchDensity() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      fit();
+      watchDensity();
+    }, { once: true });
+  })();
 
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    else if (document.body.requestFullscreen) document.body.requestFullscreen().catch(() => {});
   }
 
   // Waiting for input --------------------------------------------------------------------
@@ -50,54 +123,128 @@ Module.page = (() => {
   function inputArrived() {
     if (wake) wake();
   }
+
+  // Chrome holds timers back for up to 100 ms after a finger lands, in case a scroll
+  // follows; a wait begun meanwhile would end that late and stretch what a tap records.
+  // So such a wait is also timed by messages to itself, which are not held back, until
+  // the hold is over.
+  const TouchTimerHoldMillis = 100;
+  let touchLanded = -1e9;
+
+  function timeByMessages(deadline, current) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      if (wake !== current) channel.port1.close();
+      else if (now >= deadline) current();
+      else if (now - touchLanded < TouchTimerHoldMillis) channel.port2.postMessage(0);
+      else channel.port1.close();
+    };
+    channel.port2.postMessage(0);
+  }
+
   // Resolves on the next input event, or after `millis` (never, when negative): an idle
   // page has no timer running at all.
   function nextEvent(millis) {
     return new Promise((resolve) => {
       let timer = 0;
-      wake = () => {
+      const current = () => {
         wake = null;
         clearTimeout(timer);
         resolve();
       };
-      if (millis >= 0) timer = setTimeout(wake, millis);
+      wake = current;
+      if (millis < 0) return;
+      timer = setTimeout(current, millis);
+      if (performance.now() - touchLanded < TouchTimerHoldMillis) timeByMessages(performance.now() + millis, current);
     });
   }
 
-  // The mouse ----------------------------------------------------------------------------
+  // The pointer --------------------------------------------------------------------------
 
-  // Bits as a mouse driver reports them: 0 left, 1 right, 2 middle.
-  const ButtonBits = [1, 4, 2];
   // A press that came and went between two polls counts at a poll this soon after it.
   const QuickClickMillis = 50;
-  const mouse = { x: 0, y: 0, buttons: 0, pressed: 0, pressedAt: -1e9, inside: false };
+  // A finger that lands this near a button, and on no other zone, has pressed the button.
+  const TouchReachCss = 12;
+  // Buttons as a mouse driver reports them, bit 0 left, 1 right, 2 middle: the same bits as
+  // PointerEvent.buttons. One pointer at a time is the mouse: a mouse, or the first finger
+  // or pen down; a second finger while one is down is ignored.
+  const mouse = { x: 0, y: 0, buttons: 0, pressed: 0, pressedAt: -1e9, inside: false, id: null, type: 'mouse' };
 
-  function pointerAt(e) {
+  function moveTo(e) {
     const r = canvas.getBoundingClientRect();
     const px = e.clientX - r.left, py = e.clientY - r.top;
     mouse.inside = px >= 0 && py >= 0 && px < r.width && py < r.height;
-    mouse.x = Math.min(W - 1, Math.max(0, Math.floor(px * W / r.width)));
-    mouse.y = Math.min(H - 1, Math.max(0, Math.floor(py * H / r.height)));
+    let x = Math.min(W - 1, Math.max(0, Math.floor((px * W) / r.width)));
+    let y = Math.min(H - 1, Math.max(0, Math.floor((py * H) / r.height)));
+    if (e.pointerType !== 'mouse' && Module.reachForButton) {
+      [x, y] = Module.reachForButton(x, y, (TouchReachCss * W) / r.width);
+    }
+    mouse.x = x;
+    mouse.y = y;
+  }
+
+  function setButtons(buttons) {
+    const pressed = buttons & ~mouse.buttons & 7;
+    if (pressed) {
+      mouse.pressed |= pressed;
+      mouse.pressedAt = performance.now();
+    }
+    mouse.buttons = buttons & 7;
+  }
+
+  // Whether the event comes from the pointer that is the mouse now.
+  function isMouse(e) {
+    return mouse.id === null ? e.pointerType === 'mouse' : e.pointerId === mouse.id;
+  }
+
+  canvas.addEventListener('pointerdown', (e) => {
+    if (mouse.id !== null && e.pointerId !== mouse.id) return;
+    mouse.id = e.pointerId;
+    mouse.type = e.pointerType;
+    if (e.pointerType !== 'mouse') touchLanded = performance.now();
+    canvas.setPointerCapture(e.pointerId);
+    canvas.focus({ preventScroll: true });
+    e.preventDefault();
+    moveTo(e);
+    setButtons(e.buttons);
+    inputArrived();
+  });
+  window.addEventListener('pointermove', (e) => {
+    if (!isMouse(e)) return;
+    moveTo(e);
+    setButtons(e.buttons);
+    inputArrived();
+  });
+  function release(e, moved) {
+    if (mouse.id === null || e.pointerId !== mouse.id) return;
+    if (moved) moveTo(e);
+    setButtons(moved ? e.buttons : 0);
+    if (mouse.buttons === 0) {
+      mouse.id = null;
+      // A lifted finger or pen points at nothing: no arrow stays where it was.
+      if (e.pointerType !== 'mouse') mouse.inside = false;
+    }
     inputArrived();
   }
-  canvas.addEventListener('mousedown', (e) => {
-    const bit = ButtonBits[e.button] || 0;
-    mouse.buttons |= bit;
-    mouse.pressed |= bit;
-    mouse.pressedAt = performance.now();
-    e.preventDefault();
-    pointerAt(e);
-  });
-  window.addEventListener('mouseup', (e) => {
-    mouse.buttons &= ~(ButtonBits[e.button] || 0);
-    pointerAt(e);
-  });
-  window.addEventListener('mousemove', pointerAt);
-  document.documentElement.addEventListener('mouseleave', () => {
+  window.addEventListener('pointerup', (e) => release(e, true));
+  // The browser took the pointer over (a scroll, a system gesture): a release where it was.
+  window.addEventListener('pointercancel', (e) => release(e, false));
+  document.documentElement.addEventListener('pointerleave', (e) => {
+    if (e.pointerType !== 'mouse') return;
     mouse.inside = false;
     inputArrived();
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  // Whether the focus ring shows: after Tab, until the next press of a pointer.
+  window.addEventListener('keydown', (e) => {
+    if (e.key === 'Tab') document.body.classList.add('tabbing');
+  }, { capture: true });
+  window.addEventListener('pointerdown', () => document.body.classList.remove('tabbing'), { capture: true });
+  // A press on the black around the screen gives the keyboard back to the program.
+  stage.addEventListener('pointerdown', (e) => {
+    if (e.target === stage) canvas.focus({ preventScroll: true });
+  });
 
   // x in bits 0..9, y in 10..18, buttons in 19..21, whether the pointer is over the canvas in 22.
   // takePress: a press that has already ended counts, once, if it is recent.
@@ -110,16 +257,94 @@ Module.page = (() => {
     return mouse.x | (mouse.y << 10) | (buttons << 19) | ((mouse.inside ? 1 : 0) << 22);
   }
 
+  // A name typed on a phone ---------------------------------------------------------------
+
+  // While the program asks for a file name after a tap, a real text field over the
+  // file-name box has focus, so that the on-screen keyboard opens. What is typed there
+  // reaches the program as typed keys: new characters, and a Backspace for each one taken
+  // away. Enter, Tab and Escape end the entry as they do on the screen; leaving the field
+  // takes the typed name back and ends the entry with nothing.
+  const field = document.getElementById('name-entry');
+  const FieldBox = { x: 160, y: 72, w: 400, h: 14 };
+  const Backspace = 8, Tab = 9, Enter = 13, Escape = 27;
+  // field: whether the entry began with a tap, not with the mouse, whose user has a keyboard.
+  const entry = { active: false, field: false, sent: '', over: false, composing: false };
+
+  function placeNameField() {
+    const ratio = window.devicePixelRatio || 1;
+    const sx = layout.width / ratio / W, sy = layout.height / ratio / H;
+    field.style.left = parseFloat(canvas.style.left) + FieldBox.x * sx + 'px';
+    field.style.top = parseFloat(canvas.style.top) + FieldBox.y * sy + 'px';
+    field.style.width = FieldBox.w * sx + 'px';
+    field.style.height = Math.max(FieldBox.h * sy, 16) + 'px';
+  }
+
+  function typeKey(byte) {
+    Module._PageTypeKey(byte);
+    inputArrived();
+  }
+
+  function focusNameField() {
+    if (!entry.field || entry.over || document.activeElement === field) return;
+    field.hidden = false;
+    field.focus({ preventScroll: true });
+  }
+
+  // Called as the program starts and ends a text entry.
+  function textEntry(on) {
+    const focused = document.activeElement === field;
+    Object.assign(entry, { active: on, field: on && mouse.type !== 'mouse', sent: '', over: false });
+    field.value = '';
+    if (entry.field) {
+      focusNameField();
+    } else {
+      field.hidden = true;
+      if (focused) canvas.focus({ preventScroll: true });
+    }
+  }
+
+  // The field's text against what the program has been sent: Backspaces back to where
+  // they part, then what is new. A character the screen cannot show is left out.
+  field.addEventListener('input', () => {
+    if (!entry.active || entry.over) return;
+    const now = field.value;
+    let same = 0;
+    while (same < entry.sent.length && same < now.length && entry.sent[same] === now[same]) ++same;
+    for (let i = entry.sent.length; i > same; --i) typeKey(Backspace);
+    let kept = entry.sent.slice(0, same);
+    for (const c of now.slice(same)) {
+      if (Module.ccall('PageTypeCharacter', 'number', ['string'], [c])) kept += c;
+    }
+    entry.sent = kept;
+    inputArrived();
+    if (kept !== now && !entry.composing) field.value = kept;
+  });
+  field.addEventListener('compositionstart', () => (entry.composing = true));
+  field.addEventListener('compositionend', () => (entry.composing = false));
+  field.addEventListener('keydown', (e) => {
+    const ending = { Enter, Tab, Escape }[e.key];
+    if (!ending || e.isComposing || !entry.active || entry.over || (e.key === 'Tab' && e.shiftKey)) return;
+    e.preventDefault();
+    entry.over = true;
+    typeKey(ending);
+  });
+  field.addEventListener('blur', () => {
+    if (!entry.active || entry.over) return;
+    entry.over = true;
+    for (let i = entry.sent.length; i > 0; --i) typeKey(Backspace);
+    typeKey(Enter);
+  });
+
   // The speaker --------------------------------------------------------------------------
 
-  // WebAudio may start only after a key or a click. Until then the speaker's changes are
-  // not sounded; the one sounding when it starts is. The speaker rests (its context is
-  // suspended) until its first change and after each quiet spell, also when these come
-  // while the context is still starting.
-  const audio = { context: null, post: null, last: null, resting: true, starting: false };
+  // WebAudio may start only in the handler of a user's gesture, and on some browsers
+  // (Safari) resume only there too. So the context is made, or woken from its rest, in the
+  // handler of every key, lift of a pointer, touch end and click; the speaker's changes
+  // before it starts are not sounded, but the one sounding when it starts is. The speaker
+  // rests (its context is suspended) until its first change and after each quiet spell.
+  const audio = { context: null, post: null, last: null, resting: true, starting: false, woken: false };
 
   async function startAudio() {
-    if (audio.context || audio.starting || ended) return;
     audio.starting = true;
     try {
       const context = new AudioContext({ latencyHint: 'interactive', sampleRate: 48000 });
@@ -155,28 +380,64 @@ Module.page = (() => {
       if (audio.resting) context.suspend();
       else if (audio.last && audio.last[1] !== 0) audio.post([performance.now() * 1000, audio.last[1]]);
       say('sound-note', '');
+      inputArrived();
     } finally {
       audio.starting = false;
     }
   }
-  for (const type of ['keydown', 'mousedown', 'touchstart'])
-    window.addEventListener(type, startAudio, { capture: true });
+
+  function gesture() {
+    if (ended || audio.starting) return;
+    if (audio.context && !audio.resting && audio.context.state === 'running') return;
+    audio.resting = false;
+    audio.woken = true;
+    if (audio.context) audio.context.resume();
+    else startAudio();
+    inputArrived();
+  }
+  for (const type of ['keydown', 'pointerup', 'touchend', 'click'])
+    window.addEventListener(type, gesture, { capture: true });
+  // A name asked for after a tap: Safari opens the on-screen keyboard only for a field
+  // focused in a gesture's handler.
+  for (const type of ['touchend', 'click']) window.addEventListener(type, focusNameField);
+
+  // Whether a gesture woke the speaker since the last call: it rests again after a quiet
+  // spell if nothing sounds.
+  function takeSpeakerWoken() {
+    const woken = audio.woken;
+    audio.woken = false;
+    return woken;
+  }
 
   // divisor 0: silence.
   function speaker(micros, divisor) {
     audio.last = [micros, divisor];
-    const resting = audio.resting;
     audio.resting = false;
     if (!audio.context) return;
-    if (resting) audio.context.resume();
+    if (audio.context.state !== 'running') audio.context.resume();
     audio.post(audio.last);
   }
 
   // After a quiet spell the audio thread stops, so that an idle page costs nothing.
   function restSpeaker() {
-    if (audio.resting) return;
     audio.resting = true;
     if (audio.context) audio.context.suspend();
+  }
+
+  // What the screen says -----------------------------------------------------------------
+
+  // The program's own messages (File NOT Saved ! and the rest) are told in the notice
+  // line while they show, and what it said before comes back.
+  const notice = document.getElementById('notice');
+  let noticeBefore = null;
+  function showMessage(text) {
+    if (text) {
+      if (noticeBefore === null) noticeBefore = notice.textContent;
+      notice.textContent = text.trim();
+    } else if (noticeBefore !== null) {
+      notice.textContent = noticeBefore;
+      noticeBefore = null;
+    }
   }
 
   // The tune folder ----------------------------------------------------------------------
@@ -264,24 +525,29 @@ Module.page = (() => {
     ended = true;
     if (audio.context) audio.context.close();
     audio.context = null;
+    textEntry(false);
     say('sound-note', '');
     say('notice', 'Tonquill has ended. Reload the page to start it again.');
+    noticeBefore = null;
     document.body.classList.add('ended');
   }
 
   // The program starts once the folder is read and the page has found its command line
-  // (Module.startArguments, a promise of it).
+  // (Module.startArguments, a promise of it). The keys go to the piano from the start.
   Module.noInitialRun = true;
   Module.onRuntimeInitialized = async () => {
     await loadFolder();
     callMain(Module.startArguments ? await Module.startArguments() : []);
   };
+  canvas.focus({ preventScroll: true });
+  fit();
 
   return {
-    present, toggleFullScreen, inputArrived, nextEvent, mouseState, speaker, restSpeaker, putInPlace,
-    end, say, writeLocal, store, folderPath: FolderPath, ended: () => ended,
-    // For tests and users' scripts: 'running', 'suspended' (resting), or null before the
-    // first key or click.
-    audioState: () => audio.context && audio.context.state,
+    present, toggleFullScreen, inputArrived, nextEvent, mouseState, speaker, restSpeaker, takeSpeakerWoken,
+    textEntry, showMessage, putInPlace, end, say, writeLocal, store, folderPath: FolderPath, ended: () => ended,
+    // For tests and users' scripts: the program's frame at its own size, how the canvas
+    // shows it, and the speaker: 'running', 'suspended' (resting), or null before the
+    // first key, click or tap.
+    screen, layout, audioState: () => audio.context && audio.context.state,
   };
 })();

@@ -1,16 +1,20 @@
-// The backend of the browser page: a canvas, the page's keyboard and mouse, and the
-// speaker on WebAudio (page.js). The program's blocking loop runs as it is written: every
-// wait hands control back to the browser (ASYNCIFY) until an event or a timer ends it.
+// The backend of the browser page: a canvas, the page's keyboard and pointer, a text
+// field for names typed on a phone, and the speaker on WebAudio (page.js). The program's
+// blocking loop runs as it is written: every wait hands control back to the browser
+// (ASYNCIFY) until an event or a timer ends it.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 #include "platform/graphics/frame.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/overlay_text.h"
 #include "platform/graphics/screen_changes.h"
+#include "platform/input/code_page_437.h"
 #include "platform/input/key_buffer.h"
 #include "platform/machine/backend.h"
 #include "platform/program_exit.h"
@@ -25,6 +29,9 @@ EM_JS(void, PageToggleFullScreen, (), { Module.page.toggleFullScreen(); });
 EM_JS(int, PageMouseState, (bool takePress), { return Module.page.mouseState(takePress); });
 EM_JS(void, PageSpeaker, (double micros, int divisor), { Module.page.speaker(micros, divisor); });
 EM_JS(void, PageRestSpeaker, (), { Module.page.restSpeaker(); });
+EM_JS(bool, PageTakeSpeakerWoken, (), { return Module.page.takeSpeakerWoken(); });
+EM_JS(void, PageTextEntry, (bool on), { Module.page.textEntry(on); });
+EM_JS(void, PageShowMessage, (const char* text), { Module.page.showMessage(UTF8ToString(text)); });
 EM_JS(void, PageInputArrived, (), { Module.page.inputArrived(); });
 EM_JS(void, PageEnd, (), { Module.page.end(); });
 EM_JS(void, PageReport, (const char* line), { Module.page.say('notice', UTF8ToString(line)); });
@@ -57,12 +64,21 @@ struct State {
     int64_t silentSince = 0;
     bool speakerResting = true;
     int64_t timeOfDayAtStart = 0;
+    uint64_t toldOverlay = 0;
 };
 
 State state;
+// Keys from the name field, handed to the key buffer one at a time as the entry takes
+// them: a name pasted whole is not cut by the buffer's size, and what the field sends
+// after the entry has ended never becomes notes.
+std::deque<uint8_t> fieldKeys;
 // What the canvas shows, as 0xAARRGGBB and as the canvas's RGBA bytes.
 std::vector<uint32_t> frame(std::size_t{framebuffer::Width} * framebuffer::Height);
 std::vector<uint32_t> rgba(frame.size());
+
+void PassFieldKey() {
+    if (!fieldKeys.empty() && keybuffer::Empty() && keybuffer::Push({fieldKeys.front()})) fieldKeys.pop_front();
+}
 
 EM_BOOL KeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     const web::KeyPress press =
@@ -113,7 +129,15 @@ void SendRect(const framebuffer::Rect& r) {
     PagePresent(reinterpret_cast<const uint8_t*>(rgba.data()), r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1);
 }
 
+// The screen's passing message, told to the page in words while it shows.
+void TellOverlayText() {
+    if (overlaytext::Version() == state.toldOverlay) return;
+    state.toldOverlay = overlaytext::Version();
+    PageShowMessage(cp437::ToUtf8(overlaytext::Text()).c_str());
+}
+
 void PresentIfDue(int64_t now) {
+    TellOverlayText();
     const presented::CursorSpot cursor = CursorNow();
     if (!PresentWanted(cursor) || now - state.lastPresent < FrameMicros) return;
     if (state.redraw) {
@@ -141,7 +165,15 @@ int64_t SpeakerRestDue() {
     return state.speakerResting || state.divisor != 0 ? -1 : state.silentSince + synth::SpeakerTimeline::QuietMicros;
 }
 
+// A gesture woke the page's speaker, as browsers ask: it rests again after a quiet spell.
+void TakeSpeakerWoken(int64_t now) {
+    if (!PageTakeSpeakerWoken() || !state.speakerResting) return;
+    state.speakerResting = false;
+    state.silentSince = now;
+}
+
 void RestSpeakerIfDue(int64_t now) {
+    TakeSpeakerWoken(now);
     const int64_t due = SpeakerRestDue();
     if (due < 0 || now < due) return;
     state.speakerResting = true;
@@ -165,11 +197,15 @@ namespace backend {
 void Start() {
     CloseDisplay();
     state = State{};
+    fieldKeys.clear();
     state.timeOfDayAtStart = static_cast<int64_t>(PageTimeOfDayMicros());
 }
 
+// Keys reach the program only while its screen has the focus; the page's controls keep theirs.
+constexpr const char* KeyTarget = "#screen";
+
 bool OpenDisplay() {
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, KeyDown);
+    emscripten_set_keydown_callback(KeyTarget, nullptr, false, KeyDown);
     state.open = true;
     state.redraw = true;
     return true;
@@ -177,7 +213,7 @@ bool OpenDisplay() {
 
 void CloseDisplay() {
     if (!state.open) return;
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, nullptr);
+    emscripten_set_keydown_callback(KeyTarget, nullptr, false, nullptr);
     state.open = false;
     state.ended = true;
     // The last frame stays on the page, with the word that the program has ended.
@@ -190,7 +226,9 @@ bool AcceptsFontRegistration() { return true; }
 
 // Keys reach the buffer as their events come; the mouse is read here.
 void ReadEvents() {
-    if (state.open) ReadMouse(false);
+    if (!state.open) return;
+    ReadMouse(false);
+    PassFieldKey();
 }
 
 void ReadEventsAndPresent() {
@@ -229,7 +267,13 @@ void WaitForInput() {
     PageWaitForEvent(WaitMillis(std::clamp<int64_t>(due, 1000, InputIdleMicros)));
 }
 
-void RepeatHeldKeys(bool on) { state.repeats = on; }
+// A held key repeats only in a text entry, which is also when the page offers its name
+// field.
+void RepeatHeldKeys(bool on) {
+    state.repeats = on;
+    fieldKeys.clear();
+    PageTextEntry(on);
+}
 
 int64_t MonotonicMicros() { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
 
@@ -260,3 +304,21 @@ void ReportProblem(const std::string& line) { PageReport(line.c_str()); }
 bool HeapHasRoom(std::size_t) { return true; }
 
 }  // namespace backend
+
+// What the page's name field sends (page.js).
+extern "C" {
+
+// One typed character, in UTF-8: whether the screen has a byte for it.
+EMSCRIPTEN_KEEPALIVE int PageTypeCharacter(const char* utf8) {
+    const std::string bytes = cp437::FromUtf8(utf8);
+    if (bytes.size() != 1 || !state.repeats) return 0;
+    fieldKeys.push_back(static_cast<uint8_t>(bytes[0]));
+    return 1;
+}
+
+// Backspace, Enter, Tab or Escape.
+EMSCRIPTEN_KEEPALIVE void PageTypeKey(int byte) {
+    if (state.repeats) fieldKeys.push_back(static_cast<uint8_t>(byte));
+}
+
+}  // extern "C"

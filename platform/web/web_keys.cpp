@@ -123,6 +123,9 @@ KeyPress Translate(const KeyEvent& e) {
 }  // namespace
 
 KeyPress TranslateKey(const KeyEvent& e, bool repeats) {
+    // Tab moves the page's focus between the screen and its controls; only a text entry,
+    // which Tab ends, takes it.
+    if (e.key == "Tab" && !repeats) return {};
     KeyPress press = Translate(e);
     // Reload (F5) and the developer tools (F12) stay the browser's; Ctrl with a key too,
     // so that a tab can still be closed.

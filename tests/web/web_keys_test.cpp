@@ -29,7 +29,7 @@ TEST(WebKeys, GiveTheDesktopsBytes) {
         {" ", "Space", false, false, {' '}, true},
         {"Enter", "Enter", false, false, {13}, true},
         {"Backspace", "Backspace", false, false, {8}, true},
-        {"Tab", "Tab", false, false, {9}, true},
+        {"Tab", "Tab", false, false, {}, false},  // the page's focus moves on
         {"Escape", "Escape", false, false, {27}, true},
         {"r", "KeyR", true, false, {0, 19}, true},
         {"P", "KeyP", true, false, {0, 25}, true},
@@ -67,6 +67,16 @@ TEST(WebKeys, AHeldKeyCountsOnceExceptInTextEntry) {
     EXPECT_EQ(web::TranslateKey(held, false).count, 0);
     EXPECT_TRUE(web::TranslateKey(held, false).keepFromBrowser);
     EXPECT_EQ(BytesOf(web::TranslateKey(held, true)), std::vector<int>{'w'});
+}
+
+// A text entry ends on Tab; everywhere else Tab is the page's, so that the keyboard
+// alone reaches the controls beside the screen.
+TEST(WebKeys, TabIsTheProgramsOnlyInTextEntry) {
+    const web::KeyEvent tab{"Tab", "Tab", false, false, false};
+    EXPECT_EQ(web::TranslateKey(tab, false).count, 0);
+    EXPECT_FALSE(web::TranslateKey(tab, false).keepFromBrowser);
+    EXPECT_EQ(BytesOf(web::TranslateKey(tab, true)), std::vector<int>{9});
+    EXPECT_TRUE(web::TranslateKey(tab, true).keepFromBrowser);
 }
 
 TEST(WebKeys, F11AndAltEnterToggleFullScreenOnce) {

@@ -5,6 +5,7 @@ measured in the same run:
 - load to first frame, against a minimal emscripten page drawing one canvas frame;
 - idle CPU of all Chromium processes, against a blank page;
 - key-to-tone latency, against a minimal page that starts an oscillator on keydown;
+- tap-to-tone latency on a phone, against a minimal page that starts one when a finger lands;
 - the gzip size of everything the page loads.
 
     web_probe.py --site build/tests/web/build/site
@@ -36,17 +37,24 @@ IDLE_SETTLE = 4  # seconds after loading, and after the page's tone: its speaker
 IDLE_RATIO_TARGET = 1.5
 PRESSES = 40
 LATENCY_RATIO_TARGET = 1.2
+STEADY_PAUSE = (0.25, 0.45)
 REST_PAUSE = (2.6, 2.9)
 REST_PRESSES = 12
+PHONE = (390, 844, 3)
+TAPS = 40
+TAP_HOLD = 0.08
+PIANO_KEY = (146, 230)  # its second key, 112 Hz as the oscillator pages sound
+BACKDROP = (400, 350)  # no zone: the press silences, the lift sounds nothing
 SIZE_TARGET = 250 * 1024
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def build_references(folder):
     """The reference pages beside the site, in `folder`: the first-frame page compiled
-    with emscripten, the oscillator page and a blank one."""
+    with emscripten, the two oscillator pages and a blank one."""
     shutil.copy(os.path.join(HERE, "reference", "first_frame.html"), folder)
     shutil.copy(os.path.join(HERE, "reference", "oscillator.html"), folder)
+    shutil.copy(os.path.join(HERE, "reference", "tap_oscillator.html"), folder)
     with open(os.path.join(folder, "blank.html"), "w") as f:
         f.write("<!doctype html><title>Blank</title>\n")
     env = dict(os.environ, NODE_PATH=":".join(filter(None, [os.environ.get("NODE_PATH"), "/usr/share/nodejs"])))
@@ -84,27 +92,38 @@ def idle_cpu(session, url, settle, prepare=None):
     return 100 * (cpu_seconds(pids) - before) / (time.monotonic() - start)
 
 
-def key_to_tone(session, url, pause, presses):
-    """Seconds from sending W to its tone's onset in the captured sound, for presses `pause`
-    seconds (a range) apart, each tone ended by space; the first press starts the page's
-    audio and is not counted."""
+def to_tone(session, url, pauses, act, end, what):
+    """Seconds from the moment `act` gives to its tone's onset in the captured sound, one
+    act after each of `pauses` seconds, each tone ended by `end`; the first act starts the
+    page's audio and is not counted."""
     session.open(url=url, ready="document.readyState === 'complete'")
     time.sleep(1.0)
     latencies = []
-    for n in range(presses + 1):
-        time.sleep(random.uniform(*pause))
-        pressed = session.key("w")
-        at = session.capture.position_at(pressed)
+    for n, pause in enumerate(pauses):
+        time.sleep(pause)
+        at = session.capture.position_at(act())
         time.sleep(0.25)
         samples = session.capture.samples(at)
         onset = next((i for i, v in enumerate(samples) if abs(v) >= QUIET), None)
-        if onset is None and n > 0:
-            raise Failure(f"{url}: no tone within 250 ms of pressing W")
         if n > 0:
+            if onset is None:
+                raise Failure(f"{url}: no tone within 250 ms of {what}")
             latencies.append(onset / RATE)
-        session.key(" ", code="Space", vk=32)
+        end()
         session.capture.wait_for_silence(session.capture.mark(), 0.05, 5)
     return latencies
+
+
+def random_pauses(pause, count):
+    """One more than `count`, for the uncounted first: the same for the page and its reference."""
+    return [random.uniform(*pause) for _ in range(count + 1)]
+
+
+def report_latency(what, mine, theirs, reference, ok):
+    ratio = statistics.median(mine) / statistics.median(theirs)
+    ok.append(ratio <= LATENCY_RATIO_TARGET)
+    print(f"{what}: {1000 * statistics.median(mine):.1f} ms; {reference} {1000 * statistics.median(theirs):.1f} ms; "
+          f"{ratio:.2f}x (target <= {LATENCY_RATIO_TARGET}x): {verdict(ok[-1])}")
 
 
 def site_size(site):
@@ -138,11 +157,17 @@ def main():
                   f"page {statistics.median(theirs):.0f} ms; {ratio:.2f}x (target <= {LOAD_RATIO_TARGET}x): "
                   f"{verdict(ok[-1])}")
 
+            def press_w():
+                return session.key("w")
+
+            def space():
+                session.key(" ", code="Space", vk=32)
+
             # The page idles after a tone, once its speaker has rested.
             def tone():
-                session.key("w")
+                press_w()
                 time.sleep(0.3)
-                session.key(" ", code="Space", vk=32)
+                space()
             blanks, idles = [], []
             for _ in range(IDLE_ROUNDS):  # alternated, as the loads are
                 blanks.append(idle_cpu(session, base + "blank.html", IDLE_SETTLE))
@@ -156,14 +181,21 @@ def main():
                   f"0.05 %): {verdict(ok[-1])}")
 
             # Steadily, and after the page's speaker has rested (2 s after a tone ends).
-            for what, pause, presses in (("", (0.25, 0.45), PRESSES), (" after a rest", REST_PAUSE, REST_PRESSES)):
-                mine = key_to_tone(session, page, pause, presses)
-                theirs = key_to_tone(session, base + "oscillator.html", pause, presses)
-                ratio = statistics.median(mine) / statistics.median(theirs)
-                ok.append(ratio <= LATENCY_RATIO_TARGET)
-                print(f"key to tone{what}, median of {presses} presses: {1000 * statistics.median(mine):.1f} ms; "
-                      f"oscillator page {1000 * statistics.median(theirs):.1f} ms; {ratio:.2f}x "
-                      f"(target <= {LATENCY_RATIO_TARGET}x): {verdict(ok[-1])}")
+            for what, pause, presses in (("", STEADY_PAUSE, PRESSES), (" after a rest", REST_PAUSE, REST_PRESSES)):
+                pauses = random_pauses(pause, presses)
+                mine = to_tone(session, page, pauses, press_w, space, "pressing W")
+                theirs = to_tone(session, base + "oscillator.html", pauses, press_w, space, "pressing W")
+                report_latency(f"key to tone{what}, median of {presses} presses", mine, theirs, "oscillator page", ok)
+
+            # On a phone the page sounds a piano key when the finger lifts, and the reference
+            # when it lands: each is timed from the touch event that sounds it.
+            session.emulate(*PHONE, touch=True)
+            pauses = random_pauses(STEADY_PAUSE, TAPS)
+            mine = to_tone(session, page, pauses, lambda: session.tap(*PIANO_KEY, hold=TAP_HOLD)[1],
+                           lambda: session.tap(*BACKDROP), "lifting a finger from a piano key")
+            theirs = to_tone(session, base + "tap_oscillator.html", pauses,
+                             lambda: session.tap(320, 240, hold=TAP_HOLD)[0], lambda: None, "a finger landing")
+            report_latency(f"tap to tone on a phone, median of {TAPS} taps", mine, theirs, "tap oscillator page", ok)
         sizes = site_size(args.site)
         total = sum(sizes.values())
         ok.append(total <= SIZE_TARGET)

@@ -25,7 +25,7 @@ import websocket  # noqa: E402  (python3-websocket)
 
 W, H = 640, 480
 # Modifier bits of Input.dispatchKeyEvent.
-ALT, CTRL = 1, 2
+ALT, CTRL, SHIFT = 1, 2, 8
 FLAGS = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
          "--disable-component-update", "--disable-sync",
          "--autoplay-policy=user-gesture-required", "--remote-debugging-port=0"]
@@ -203,9 +203,9 @@ class WebSession(Session):
             time.sleep(0.02)
 
     def canvas(self):
-        """What the canvas holds, as an RGB picture."""
+        """The program's frame as the page holds it before scaling, as an RGB picture."""
         data = self.tools.evaluate("""(() => {
-            const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+            const d = Module.page.screen.getContext('2d').getImageData(0, 0, 640, 480).data;
             let s = '';
             for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
             return btoa(s);
@@ -245,11 +245,34 @@ class WebSession(Session):
             self.key(c, code="Period" if c == "." else None, vk=190 if c == "." else None)
             time.sleep(gap)
 
-    def click(self, x, y, hold=0.05, button="left"):
-        """A click on screen pixel (x, y), through the canvas's scaling."""
+    def emulate(self, width, height, scale=1, touch=False):
+        """A viewport of width x height CSS pixels at `scale` device pixels to one; with
+        `touch`, a phone's: a touch screen and no mouse. Set before the page loads."""
+        self.tools.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
+                        mobile=touch)
+        self.tools.call("Emulation.setTouchEmulationEnabled", enabled=touch, **({"maxTouchPoints": 5} if touch else {}))
+
+    def screen_point(self, x, y):
+        """Where screen pixel (x, y) is centred on the page, in CSS pixels."""
         r = self.tools.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
                                 " return [r.left, r.top, r.width, r.height]; })()")
-        cx, cy = r[0] + (x + 0.5) * r[2] / W, r[1] + (y + 0.5) * r[3] / H
+        return r[0] + (x + 0.5) * r[2] / W, r[1] + (y + 0.5) * r[3] / H
+
+    def tap(self, x, y, hold=0.1, offset=(0, 0)):
+        """A finger on screen pixel (x, y), `offset` CSS pixels off its centre, for `hold`
+        seconds: the moments it landed and lifted."""
+        cx, cy = self.screen_point(x, y)
+        point = [{"x": cx + offset[0], "y": cy + offset[1], "id": 1}]
+        landed = time.monotonic()
+        self.tools.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=point)
+        time.sleep(hold)
+        lifted = time.monotonic()
+        self.tools.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        return landed, lifted
+
+    def click(self, x, y, hold=0.05, button="left"):
+        """A click on screen pixel (x, y), through the canvas's scaling."""
+        cx, cy = self.screen_point(x, y)
         self.tools.call("Input.dispatchMouseEvent", type="mouseMoved", x=cx, y=cy)
         self.tools.call("Input.dispatchMouseEvent", type="mousePressed", x=cx, y=cy, button=button, clickCount=1)
         time.sleep(hold)

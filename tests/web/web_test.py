@@ -16,10 +16,10 @@ import time
 import zlib
 
 sys.dont_write_bytecode = True
-from web_session import ALT, Failure, WebSession  # noqa: E402
+from web_session import ALT, SHIFT, W, H, Failure, WebSession  # noqa: E402
 from capture_analysis import RATE, describe_tones  # noqa: E402
 from tune_file import tune_bytes, tune_records  # noqa: E402
-from window_session import read_ppm  # noqa: E402
+from window_session import QUIET, Image, read_ppm  # noqa: E402
 from window_test import expect_pitch, listen  # noqa: E402
 
 # A recorded delay is whole hundredths, and each key takes a few milliseconds to arrive.
@@ -164,17 +164,27 @@ def notice(session):
 # Scenarios ----------------------------------------------------------------------------
 
 def scenario_start(session, refs):
-    """The canvas shows exactly the headless machine's main screen; a line asks for a key."""
+    """The canvas shows exactly the headless machine's main screen; a line says what starts
+    the sound; the load logs no error and fetches no missing file (the icon included)."""
+    session.tools.call("Log.enable")
     start(session, refs)
-    line = session.tools.evaluate("document.getElementById('sound-note').hidden ? '' : "
-                                  "document.getElementById('sound-note').textContent")
+    line = session.tools.evaluate("document.getElementById('sound-note').textContent")
     print(f"  beside the canvas: {line!r}")
-    if "first key or click" not in line:
-        raise Failure(f"before any key the page should say that sound starts with the first key or click; it says {line!r}")
-    fit = session.tools.evaluate("[getComputedStyle(document.getElementById('screen')).imageRendering,"
-                                 " document.getElementById('screen').width, document.getElementById('screen').height]")
-    if fit != ["pixelated", 640, 480]:
-        raise Failure(f"the canvas should be 640x480, drawn pixelated; it is {fit}")
+    if line != "Sound starts with the first key, click or tap.":
+        raise Failure(f"before any key the page should say that sound starts with the first key, click or tap; "
+                      f"it says {line!r}")
+    time.sleep(1.0)  # the browser asks for the icon once the page has loaded
+    errors = [e["params"]["entry"].get("text") for e in session.tools.events if e.get("method") == "Log.entryAdded"
+              and e["params"]["entry"].get("level") == "error"]
+    errors += [str(e["params"].get("args")) for e in session.tools.events
+               if e.get("method") == "Runtime.consoleAPICalled" and e["params"].get("type") == "error"]
+    errors += [e["params"]["exceptionDetails"].get("text") for e in session.tools.events
+               if e.get("method") == "Runtime.exceptionThrown"]
+    if errors:
+        raise Failure(f"a plain load should log no error: {errors}")
+    icon = session.tools.evaluate("fetch(document.querySelector('link[rel=icon]').href).then((r) => r.ok && r.type)")
+    if not icon:
+        raise Failure("the page's icon should load")
 
 
 def scenario_keys_pitch(session, refs):
@@ -352,15 +362,14 @@ def scenario_open_file_import(session, refs):
 def scenario_mouse_scaled(session, refs):
     """At twice the size a click lands on the pixel under the pointer: piano key 5 sounds
     147 Hz; the canvas is centred, and the context menu stays shut."""
-    session.tools.call("Emulation.setDeviceMetricsOverride", width=1600, height=1200, deviceScaleFactor=1,
-                       mobile=False)
+    session.emulate(1600, 1000)
     start(session, refs)
     left, top, width, height, stage = session.tools.evaluate(
         "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
         " return [r.left, r.top, r.width, r.height, document.getElementById('stage').clientWidth]; })()")
     print(f"  canvas {width:.0f}x{height:.0f} at ({left:.0f}, {top:.0f}) in a stage {stage} wide")
     if (width, height) != (1280, 960) or abs(left + width / 2 - stage / 2) > 1:
-        raise Failure(f"a 1600x1200 page fits the screen at twice its size, centred; it is {width}x{height} at {left}")
+        raise Failure(f"a 1600x1000 page fits the screen at twice its size, centred; it is {width}x{height} at {left}")
     session.tools.evaluate("window.menus = []; document.addEventListener('contextmenu', (e) => {"
                            " menus.push(e.defaultPrevented); })")
     mark = session.capture.mark()
@@ -374,22 +383,22 @@ def scenario_mouse_scaled(session, refs):
 
 
 def scenario_browser_keys(session, refs):
-    """Alt+R, Alt+P, Backspace and Tab reach the program and trigger no browser action."""
+    """Alt+R, Alt+P and Backspace reach the program and trigger no browser action."""
     start(session, refs)
     session.tools.evaluate("window.seenKeys = []; window.addEventListener('keydown', "
                            "(e) => seenKeys.push([e.key, e.altKey, e.defaultPrevented]))")
     url, focused = session.tools.evaluate("[location.href, document.activeElement.tagName]")
     recording = None
     for key, modifiers, code, vk, text in (("r", ALT, "KeyR", 82, ""), ("p", ALT, "KeyP", 80, ""),
-                                           ("Backspace", 0, "Backspace", 8, ""), ("Tab", 0, "Tab", 9, "")):
+                                           ("Backspace", 0, "Backspace", 8, "")):
         session.key(key, code=code, modifiers=modifiers, vk=vk, text=text)
         time.sleep(0.2)
         recording = recording or session.canvas()
     time.sleep(0.5)
     seen = session.tools.evaluate("seenKeys")
     print(f"  keydown events: {seen}")
-    if len(seen) != 4 or not all(prevented for _, _, prevented in seen):
-        raise Failure(f"each of the four keys should reach the page with its default action stopped: {seen}")
+    if len(seen) != 3 or not all(prevented for _, _, prevented in seen):
+        raise Failure(f"each of the three keys should reach the page with its default action stopped: {seen}")
     if session.tools.evaluate("[location.href, document.activeElement.tagName]") != [url, focused]:
         raise Failure("the keys moved the focus or the page")
     # Alt+R's recording lights its label: the program got the keys.
@@ -496,6 +505,280 @@ def scenario_two_tabs(session, refs):
     if stored(session, "other.zel") != second_take:
         raise Failure("a save in one tab should leave the other tab's files as they are")
     second.close()
+
+
+# A phone held upright: CSS pixels and device pixels to one.
+PHONE = (390, 844, 3)
+PIANO_Y = 230
+# The centres of piano keys 2 to 5 and their pitches; the transport bar's buttons.
+TAP_KEYS = ((146, 112), (173, 122), (199, 130), (226, 147))
+PLAY, STOP, RECORDING, TRANSPORT_Y = 57, 138, 297, 442
+TAP_HOLD = 0.25
+# A recorded delay is whole hundredths, and each touch takes a few milliseconds to
+# arrive: one hundredth either way.
+TAP_TOLERANCE = 0.01
+
+
+def record_taps(session, keys):
+    """A tap on Recording, a tap held TAP_HOLD on each piano key with TAP_HOLD between,
+    and a tap on Stop 4 CSS pixels above its centre, where a finger may land."""
+    session.tap(RECORDING, TRANSPORT_Y)
+    time.sleep(0.3)
+    for x, _ in keys:
+        session.tap(x, PIANO_Y, hold=TAP_HOLD)
+        time.sleep(TAP_HOLD)
+    session.tap(STOP, TRANSPORT_Y, offset=(0, -4))
+    time.sleep(0.3)
+
+
+def scenario_phone_taps(session, refs):
+    """On a phone, taps are the mouse: each piano key tapped is recorded with the time it
+    was held and played back for as long; a tap 4 CSS pixels off a transport button's
+    centre still presses it."""
+    session.emulate(*PHONE, touch=True)
+    start(session, refs)
+    record_taps(session, TAP_KEYS)
+    slots = tune_records(tune_in_memory(session))
+    print(f"  records: {slots}")
+    notes = [(delay, hz) for delay, hz in slots if hz]
+    if [hz for _, hz in notes] != [hz for _, hz in TAP_KEYS]:
+        raise Failure(f"the taps should record {[hz for _, hz in TAP_KEYS]} Hz; the records are {slots}")
+    for delay, hz in notes:
+        if abs(delay - round(TAP_HOLD * 100)) > round(TAP_TOLERANCE * 100):
+            raise Failure(f"the {hz} Hz key was held {TAP_HOLD} s after its press's silence; its record says "
+                          f"{delay / 100:.2f} s")
+    # As with keys, one playback held up by the machine's load is played once more.
+    try:
+        expect_tapped_playback(session, notes)
+    except Failure as failure:
+        print(f"  missed: {failure}; playing back once more")
+        expect_tapped_playback(session, notes)
+
+
+def expect_tapped_playback(session, notes):
+    """A tap on Play 4 CSS pixels below its centre plays each tapped key for as long as it was held."""
+    session.capture.wait_for_silence(0, 0.2, 5)
+    mark = session.capture.mark()
+    session.tap(PLAY, TRANSPORT_Y, offset=(0, 4))
+    session.capture.wait_for_sound(mark, 5)
+    session.capture.wait_for_silence(mark, 0.4, 10)
+    found = listen(session, mark, "playback")
+    if len(found) != len(notes):
+        raise Failure(f"playback should sound the {len(notes)} tapped keys; heard {describe_tones(found)}")
+    for (begin, end, hz), (delay, want) in zip(found, notes):
+        expect_pitch(hz, want, f"the {want} Hz key in playback")
+        if abs(end - begin - TAP_HOLD) > TAP_TOLERANCE + 1e-9:
+            raise Failure(f"the {want} Hz key should sound {TAP_HOLD:.2f} s in playback, as long as it was held; "
+                          f"it sounded {end - begin:.3f} s")
+
+
+def focused_field(session):
+    """The element with the focus, if one can be typed into."""
+    return session.tools.evaluate("(() => { const e = document.activeElement;"
+                                  " return e && (e.isContentEditable || e.matches('input, textarea')) ?"
+                                  " [e.id, e.getAttribute('autocapitalize'), e.getAttribute('autocorrect'), e.spellcheck,"
+                                  "  e.enterKeyHint] : null; })()")
+
+
+def scenario_phone_name(session, refs):
+    """On a phone a name is typed into a real text field, so the on-screen keyboard opens:
+    SAVE AS, "phone.zel" as the keyboard inserts it, Enter saves it. Leaving the field
+    ends the entry with nothing; Enter with a missing name tells "File NOT Found !" in the
+    notice line while the screen shows it."""
+    session.emulate(*PHONE, touch=True)
+    start(session, refs)
+    record_taps(session, TAP_KEYS[:1])
+    session.tap(SAVE_AS_X, TOOLBAR_Y)
+    session.wait_for("document.activeElement.matches('input')", 5, "a text field to get the focus")
+    details = focused_field(session)
+    print(f"  after SAVE AS the focus is on {details}")
+    if details[1:] != ["off", "off", False, "done"]:
+        raise Failure(f"the name field should have autocapitalize and autocorrect off, no spellcheck and an Enter "
+                      f"key that says done: {details}")
+    session.tools.call("Input.insertText", text="phone.zel")
+    session.key("Enter", code="Enter", text="\r", vk=13)
+    session.wait_for("FS.analyzePath('/tunes/phone.zel').exists", 5, "phone.zel in the folder")
+    if stored(session, "phone.zel") != tune_in_memory(session):
+        raise Failure("the name typed on the phone should save the tune as phone.zel")
+    if session.tools.evaluate("document.activeElement.id") != "screen":
+        raise Failure(f"the field should give the focus back when the entry ends; it went to "
+                      f"{session.tools.evaluate('document.activeElement.id')!r}")
+
+    session.tools.evaluate("window.noticeSeen = []; new MutationObserver(() => noticeSeen.push("
+                           "document.getElementById('notice').textContent)).observe("
+                           "document.getElementById('notice'), { childList: true, characterData: true, subtree: true })")
+    for leave in (True, False):
+        time.sleep(0.5)  # the captions come back after a click: a tap meanwhile is not seen
+        session.tap(OPEN_X, TOOLBAR_Y)
+        session.wait_for("document.activeElement.id === 'name-entry'", 5, "the name field after OPEN")
+        session.tools.call("Input.insertText", text="gone.zel")
+        if leave:
+            session.tap(400, 350)  # the backdrop: no zone
+        else:
+            session.key("Enter", code="Enter", text="\r", vk=13)
+        time.sleep(1.0)
+        seen = session.tools.evaluate("noticeSeen.splice(0)")
+        print(f"  {'leaving the field' if leave else 'Enter'}: the notice said {seen}")
+        if leave and seen:
+            raise Failure(f"leaving the field should end the entry with nothing opened and nothing said: {seen}")
+        if not leave and seen != ["File NOT Found !", ""]:
+            raise Failure(f"the notice line should tell File NOT Found ! while it shows, then be as before: {seen}")
+
+
+def canvas_rect(session):
+    return session.tools.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                                  " return [r.left, r.top, r.width, r.height]; })()")
+
+
+def block_fault(frame, shot):
+    """Where `shot` (the canvas as the page shows it, in device pixels) is not `frame` drawn
+    in whole blocks: a device pixel inside one screen pixel has its colour exactly; one
+    across the edge of two blends them about as much as it covers each, so that no screen
+    pixel takes a device pixel more than its neighbour (nearest-pixel scaling at an uneven
+    factor would). None when there is no such pixel."""
+    sx, sy = W / shot.width, H / shot.height
+
+    def shares(start, step, limit):
+        first, last = int(start), min(limit - 1, int(start + step - 1e-9))
+        return [(c, (min(c + 1, start + step) - max(c, start)) / step) for c in range(first, last + 1)]
+    for j in range(0, shot.height, 3):
+        rows = shares(j * sy, sy, H)
+        for i in range(shot.width):
+            cells = [(c, r, wc * wr) for c, wc in shares(i * sx, sx, W) for r, wr in rows]
+            seen = shot.pixel(i, j)
+            for k in range(3):
+                under = [frame.pixel(c, r)[k] for c, r, _ in cells]
+                blend = sum(frame.pixel(c, r)[k] * w for c, r, w in cells)
+                slack = 0.3 * (max(under) - min(under)) + 3
+                if abs(seen[k] - blend) > slack:
+                    return (f"device pixel ({i}, {j}) is {seen}; it covers screen pixels "
+                            f"{[(c, r, round(w, 2), frame.pixel(c, r)) for c, r, w in cells]}")
+    return None
+
+
+def page_picture(session):
+    """The page as the browser shows it, in device pixels."""
+    from PIL import Image as Picture  # python3-pil
+    import io
+    shot = base64.b64decode(session.tools.call("Page.captureScreenshot", format="png")["data"])
+    with Picture.open(io.BytesIO(shot)) as picture:
+        rgb = picture.convert("RGB")
+        return Image(rgb.width, rgb.height, rgb.tobytes())
+
+
+def scenario_canvas_sizes(session, refs):
+    """The screen takes the largest 4:3 area beside or under the controls: at a whole
+    factor where that fills 85 % of it, otherwise the area itself with sharp scaling;
+    either way every screen pixel shows as a whole block. Nothing moves when sound starts."""
+    for width, height, scale, touch in ((1920, 955, 1, False), (1280, 800, 1, False), (844, 390, 3, True)):
+        session.emulate(width, height, scale, touch=touch)
+        start(session, refs)
+        room = session.tools.evaluate("[document.getElementById('stage').clientWidth,"
+                                      " document.getElementById('stage').clientHeight]")
+        area = min(int(room[0] * scale), int(room[1] * scale) * 4 // 3) // 4 * 4
+        whole = area // W
+        crisp = whole >= 1 and (whole * W) ** 2 >= 0.85 * area ** 2
+        left, top, shown_w, shown_h = canvas_rect(session)
+        drawn = round(shown_w * scale), round(shown_h * scale)
+        print(f"  {width}x{height} at {scale}x: the stage {room[0]}x{room[1]} CSS px, the screen drawn "
+              f"{drawn[0]}x{drawn[1]} device px ({'whole factor' if crisp else 'sharp scaling'}), "
+              f"{100 * drawn[0] * drawn[1] / (width * height * scale * scale):.0f} % of the page")
+        want = (whole * W, whole * H) if crisp else (area, area * 3 // 4)
+        if drawn != want:
+            raise Failure(f"at {width}x{height} the screen should be drawn {want[0]}x{want[1]}; it is {drawn}")
+        picture = page_picture(session)
+        shot = picture.crop(round(left * scale), round(top * scale), drawn[0], drawn[1])
+        fault = block_fault(session.canvas(), shot)
+        if fault:
+            session.keep(shot, f"canvas-{width}x{height}")
+            raise Failure(f"at {width}x{height} the screen is not drawn in whole blocks: {fault}")
+        if (width, height) == (1920, 955):
+            bar = session.tools.evaluate("JSON.stringify(document.getElementById('bar').getBoundingClientRect())")
+            session.key("w")
+            session.wait_for("document.getElementById('sound-note').textContent === ''", 5, "the sound to start")
+            session.key(" ", code="Space", vk=32)
+            moved = [canvas_rect(session) != [left, top, shown_w, shown_h],
+                     session.tools.evaluate("JSON.stringify(document.getElementById('bar').getBoundingClientRect())")
+                     != bar]
+            if any(moved):
+                raise Failure(f"the screen and the controls should stay where they are when sound starts: {moved}")
+
+
+def scenario_keyboard_reader(session, refs):
+    """The keyboard alone and a screen reader: the canvas and every control are named and
+    focusable, the canvas has the focus at start, Tab goes canvas, Open, Download, Link;
+    keys reach the program only from the canvas; Enter and Space press a focused control."""
+    start(session, refs)
+    session.tools.call("Accessibility.enable")
+    nodes = session.tools.call("Accessibility.getFullAXTree")["nodes"]
+
+    def described(node):
+        props = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
+        return (node.get("role", {}).get("value"), node.get("name", {}).get("value", ""),
+                node.get("description", {}).get("value", ""), bool(props.get("focusable")))
+    seen = [described(n) for n in nodes if not n.get("ignored")]
+    focusable = [n for n in seen if n[3]]
+    print(f"  focusable: {[(role, name) for role, name, _, _ in focusable]}")
+    screen = [n for n in focusable if n[0] == "application"]
+    if len(screen) != 1 or "Tonquill" not in screen[0][1] or not all(
+            k in screen[0][2] for k in ("Alt+R", "Alt+P", "Alt+S", "Alt+C", "Escape", "Q, W, E")):
+        raise Failure(f"the canvas should be one focusable application named Tonquill, described with its keys: "
+                      f"{screen}")
+    buttons = [name for role, name, _, _ in focusable if role == "button"]
+    if buttons != ["Open a tune", "Download the tune", "Copy a link to the tune"] or not all(
+            name for _, name, _, _ in focusable):
+        raise Failure(f"the three controls should be named, focusable buttons, and nothing focusable unnamed: "
+                      f"{focusable}")
+    if not [n for n in seen if n[0] == "status"]:
+        raise Failure("the notice line should be a status region")
+
+    def focus():
+        return session.tools.evaluate("document.activeElement.id")
+    order = [focus()]
+    for _ in range(3):
+        session.key("Tab", code="Tab", vk=9, text="")
+        order.append(focus())
+    print(f"  Tab order: {order}")
+    if order != ["screen", "open", "download", "share"]:
+        raise Failure(f"the focus should start on the canvas and Tab go to Open, Download and the link: {order}")
+
+    # Keys on a control are the control's: no tone, nothing drawn.
+    session.key("Tab", code="Tab", vk=9, text="", modifiers=SHIFT)
+    before = session.canvas()
+    mark = session.capture.mark()
+    session.key("w")
+    time.sleep(0.5)
+    if max(map(abs, session.capture.samples(mark)), default=0) >= QUIET or session.canvas().rgb != before.rgb:
+        raise Failure("W on a focused control should not reach the program")
+
+    folder = os.path.join(session.dir, "downloads")
+    os.makedirs(folder)
+    session.tools.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
+    session.key("Enter", code="Enter", text="\r", vk=13)
+    deadline = time.monotonic() + 10
+    while not [f for f in os.listdir(folder) if f.endswith(".zel")]:
+        if time.monotonic() > deadline:
+            raise Failure(f"Enter on the focused Download should download the tune; the folder holds {os.listdir(folder)}")
+        time.sleep(0.05)
+    session.tools.call("Page.setInterceptFileChooserDialog", enabled=True)
+    session.key("Tab", code="Tab", vk=9, text="", modifiers=SHIFT)
+    session.key(" ", code="Space", vk=32)
+    deadline = time.monotonic() + 5
+    while not [e for e in session.tools.events if e.get("method") == "Page.fileChooserOpened"]:
+        if time.monotonic() > deadline:
+            raise Failure("Space on the focused Open should open the file chooser")
+        session.tools.evaluate("1")  # takes in the events that came
+        time.sleep(0.05)
+
+    # Back on the canvas, the keys play again.
+    session.key("Tab", code="Tab", vk=9, text="", modifiers=SHIFT)
+    if focus() != "screen":
+        raise Failure(f"Shift+Tab from Open should come back to the canvas, not {focus()!r}")
+    mark = session.capture.mark()
+    session.key("w")
+    session.capture.wait_for_sound(mark, 5)
+    time.sleep(0.3)
+    expect_one_tone(session, mark, 112, "W on the canvas again")
 
 
 def message_shown(picture):
