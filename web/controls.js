@@ -56,10 +56,12 @@
     return bytes;
   }
 
-  Module.startArguments = async () => {
+  // A link's tune takes a name that no kept tune has, once the folder is filled.
+  Module.startArguments = async (folderFilled) => {
     try {
       const bytes = await linkedTune();
       if (!bytes) return [];
+      await folderFilled;
       const name = freeName('shared.zel');
       page.writeLocal(name, bytes);
       return [name];

@@ -16,9 +16,6 @@ namespace sdl {
 namespace {
 
 constexpr int SampleRate = 48000;
-// A tone this soon after a key or a click answers it. Shorter than the silence before a
-// playback's slot, so the first slot after Alt+P is timed like the rest.
-constexpr int64_t AnswerMicros = 25'000;
 
 SDL_AudioDeviceID device = 0;
 std::unique_ptr<synth::SpeakerTimeline> timeline;
@@ -28,7 +25,7 @@ bool sizeChosen = false;
 // device opens sounds once it does.
 uint16_t divisor = 0;
 int64_t silentSince = 0;
-int64_t inputAt = -AnswerMicros;
+int64_t inputAt = -synth::SpeakerTimeline::AnswerMicros;
 // The audio device's lock is held here: its thread waits on it instead of rendering.
 bool resting = false;
 
@@ -119,7 +116,7 @@ void SpeakerDivisor(uint16_t tone) {
     divisor = tone;
     if (!timeline) return;
     const int64_t now = backend::MonotonicMicros();
-    timeline->PostTone(now, tone, now - inputAt < AnswerMicros);
+    timeline->PostTone(now, tone, now - inputAt < synth::SpeakerTimeline::AnswerMicros);
     Wake();
 }
 

@@ -68,6 +68,9 @@ public:
     // The stream rests this long after the speaker fell silent: long after the fade-out,
     // long enough that a pause between phrases keeps it running.
     static constexpr int64_t QuietMicros = 2'000'000;
+    // A tone this soon after a key or a click answers it (prompt). Shorter than the silence
+    // before a playback's slot, so the first slot after Alt+P is timed like the rest.
+    static constexpr int64_t AnswerMicros = 25'000;
 
 private:
     struct Placed {

@@ -13,7 +13,9 @@ Module.page = (() => {
 
   // The lines beside the screen keep their place when they empty, so nothing moves.
   function say(id, text) {
-    document.getElementById(id).textContent = text;
+    const line = document.getElementById(id);
+    if (!text) line.style.minHeight = line.getBoundingClientRect().height + 'px';
+    line.textContent = text;
   }
 
   if (matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0)
@@ -136,26 +138,27 @@ Module.page = (() => {
     channel.port1.onmessage = () => {
       const now = performance.now();
       if (wake !== current) channel.port1.close();
-      else if (now >= deadline) current();
+      else if (now >= deadline) current(true);
       else if (now - touchLanded < TouchTimerHoldMillis) channel.port2.postMessage(0);
       else channel.port1.close();
     };
     channel.port2.postMessage(0);
   }
 
-  // Resolves on the next input event, or after `millis` (never, when negative): an idle
-  // page has no timer running at all.
+  // Resolves on the next input event (false), or after `millis` (true; never, when
+  // negative): an idle page has no timer running at all.
   function nextEvent(millis) {
     return new Promise((resolve) => {
       let timer = 0;
-      const current = () => {
+      const ended = (timedOut) => {
         wake = null;
         clearTimeout(timer);
-        resolve();
+        resolve(timedOut);
       };
+      const current = (timedOut) => ended(timedOut === true);
       wake = current;
       if (millis < 0) return;
-      timer = setTimeout(current, millis);
+      timer = setTimeout(() => ended(true), millis);
       if (performance.now() - touchLanded < TouchTimerHoldMillis) timeByMessages(performance.now() + millis, current);
     });
   }
@@ -342,7 +345,16 @@ Module.page = (() => {
   // handler of every key, lift of a pointer, touch end and click; the speaker's changes
   // before it starts are not sounded, but the one sounding when it starts is. The speaker
   // rests (its context is suspended) until its first change and after each quiet spell.
-  const audio = { context: null, post: null, last: null, resting: true, starting: false, woken: false };
+  // Each change goes to the audio thread with its moment on the program's clock and
+  // whether it answers input, to be placed at its own sample as on the desktop.
+  const audio = {
+    context: null, post: null, last: null, resting: true, suspended: false, starting: false, woken: false };
+
+  // The audio thread has no clock of the program's, only Date.now(): this turns one into
+  // the other, read afresh with every change.
+  function change(micros, divisor, prompt) {
+    return [micros, divisor, prompt, Date.now() - performance.now()];
+  }
 
   async function startAudio() {
     audio.starting = true;
@@ -368,7 +380,7 @@ Module.page = (() => {
         });
         const synth = startSynth(await WebAssembly.compile(bytes), context.sampleRate);
         node = context.createScriptProcessor(2048, 0, 1);
-        node.onaudioprocess = (e) => renderInto(synth, e.outputBuffer.getChannelData(0));
+        node.onaudioprocess = (e) => renderInto(synth, e.outputBuffer.getChannelData(0), performance.now() * 1000);
         audio.post = (change) => postChange(synth, change);
       }
       node.connect(context.destination);
@@ -377,8 +389,12 @@ Module.page = (() => {
         return;
       }
       audio.context = context;
-      if (audio.resting) context.suspend();
-      else if (audio.last && audio.last[1] !== 0) audio.post([performance.now() * 1000, audio.last[1]]);
+      if (audio.resting) {
+        context.suspend();
+        audio.suspended = true;
+      } else if (audio.last && audio.last[1] !== 0) {
+        audio.post(change(performance.now() * 1000, audio.last[1], true));
+      }
       say('sound-note', '');
       inputArrived();
     } finally {
@@ -391,9 +407,17 @@ Module.page = (() => {
     if (audio.context && !audio.resting && audio.context.state === 'running') return;
     audio.resting = false;
     audio.woken = true;
-    if (audio.context) audio.context.resume();
+    if (audio.context) wakeContext();
     else startAudio();
     inputArrived();
+  }
+
+  // The audio thread is told that it rested, so that the first change after it sounds with
+  // the delay of steady state.
+  function wakeContext() {
+    if (audio.suspended) audio.post('rested');
+    audio.suspended = false;
+    if (audio.context.state !== 'running') audio.context.resume();
   }
   for (const type of ['keydown', 'pointerup', 'touchend', 'click'])
     window.addEventListener(type, gesture, { capture: true });
@@ -409,19 +433,21 @@ Module.page = (() => {
     return woken;
   }
 
-  // divisor 0: silence.
-  function speaker(micros, divisor) {
+  // divisor 0: silence. prompt: the change answers a key or a pointer.
+  function speaker(micros, divisor, prompt) {
     audio.last = [micros, divisor];
     audio.resting = false;
     if (!audio.context) return;
-    if (audio.context.state !== 'running') audio.context.resume();
-    audio.post(audio.last);
+    wakeContext();
+    audio.post(change(micros, divisor, prompt));
   }
 
   // After a quiet spell the audio thread stops, so that an idle page costs nothing.
   function restSpeaker() {
     audio.resting = true;
-    if (audio.context) audio.context.suspend();
+    if (!audio.context) return;
+    audio.context.suspend();
+    audio.suspended = true;
   }
 
   // What the screen says -----------------------------------------------------------------
@@ -482,20 +508,24 @@ Module.page = (() => {
     }
   })();
 
-  async function loadFolder() {
+  // The folder fills as IndexedDB answers, so the program need not wait for it: a file
+  // written meanwhile, by this tab or another, is newer than the stored one and stays.
+  function loadFolder() {
     FS.mkdir(FolderPath);
     FS.chdir(FolderPath);
-    const [names, files] = await stored;
-    names.forEach((name, i) => writeLocal(name, files[i]));
     if (typeof BroadcastChannel !== 'undefined') {
       folder.channel = new BroadcastChannel('tonquill-tunes');
       folder.channel.onmessage = (e) => writeLocal(e.data.name, e.data.bytes);
     }
+    return stored.then(([names, files]) => names.forEach((name, i) => {
+      if (!FS.analyzePath(FolderPath + '/' + name).exists) writeLocal(name, files[i]);
+    }));
   }
 
-  function store(name, bytes) {
-    if (!folder.db) return Promise.resolve();
-    return new Promise((resolve, reject) => {
+  async function store(name, bytes) {
+    await stored;
+    if (!folder.db) return;
+    await new Promise((resolve, reject) => {
       const t = folder.db.transaction('tunes', 'readwrite');
       t.objectStore('tunes').put(bytes, name);
       t.oncomplete = () => {
@@ -532,12 +562,13 @@ Module.page = (() => {
     document.body.classList.add('ended');
   }
 
-  // The program starts once the folder is read and the page has found its command line
-  // (Module.startArguments, a promise of it). The keys go to the piano from the start.
+  // The program starts once the page has found its command line (Module.startArguments,
+  // a promise of it, given the promise of the filled folder). The keys go to the piano
+  // from the start.
   Module.noInitialRun = true;
   Module.onRuntimeInitialized = async () => {
-    await loadFolder();
-    callMain(Module.startArguments ? await Module.startArguments() : []);
+    const filled = loadFolder();
+    callMain(Module.startArguments ? await Module.startArguments(filled) : []);
   };
   canvas.focus({ preventScroll: true });
   fit();

@@ -8,7 +8,7 @@
 
 namespace {
 
-// An AudioWorklet renders 128 frames at a time; the ScriptProcessorNode fallback more.
+// The audio thread asks for a device's burst at a time; the ScriptProcessorNode fallback for 2048.
 constexpr int MaxFrames = 4096;
 
 std::optional<synth::SpeakerTimeline> timeline;
@@ -20,19 +20,30 @@ extern "C" {
 
 void SynthStart(int sampleRate) { timeline.emplace(sampleRate); }
 
-// micros: when the program made the change, on its own monotonic clock.
-void SynthTone(double micros, int divisor) {
-    if (timeline) timeline->PostTone(static_cast<int64_t>(micros), static_cast<uint16_t>(divisor));
+// micros: when the program made the change, on its own monotonic clock; prompt: whether
+// it answers a key or a pointer, and so sounds at once.
+void SynthTone(double micros, int divisor, int prompt) {
+    if (timeline) timeline->PostTone(static_cast<int64_t>(micros), static_cast<uint16_t>(divisor), prompt != 0);
 }
 
 void SynthSilence(double micros) {
     if (timeline) timeline->PostSilence(static_cast<int64_t>(micros));
 }
 
-// The next `frames` samples (at most MaxFrames), or none before SynthStart.
-const float* SynthRender(int frames) {
+// The audio thread was held (the page's audio context suspended) and plays from empty.
+void SynthRested() {
+    if (timeline) timeline->MarkRested();
+}
+
+// The next `frames` samples (at most MaxFrames), or none before SynthStart. nowMicros:
+// when they are asked for, on the program's clock; negative while the audio thread
+// cannot tell, and then each change sounds in the next block.
+const float* SynthRender(int frames, double nowMicros) {
     if (!timeline || frames <= 0 || frames > MaxFrames) return nullptr;
-    timeline->Render(block, frames);
+    if (nowMicros < 0)
+        timeline->Render(block, frames);
+    else
+        timeline->Render(block, frames, static_cast<int64_t>(nowMicros));
     return block;
 }
 

@@ -27,7 +27,7 @@ EM_JS(void, PagePresent, (const uint8_t* frame, int x, int y, int w, int h),
       { Module.page.present(frame, x, y, w, h); });
 EM_JS(void, PageToggleFullScreen, (), { Module.page.toggleFullScreen(); });
 EM_JS(int, PageMouseState, (bool takePress), { return Module.page.mouseState(takePress); });
-EM_JS(void, PageSpeaker, (double micros, int divisor), { Module.page.speaker(micros, divisor); });
+EM_JS(void, PageSpeaker, (double micros, int divisor, bool prompt), { Module.page.speaker(micros, divisor, prompt); });
 EM_JS(void, PageRestSpeaker, (), { Module.page.restSpeaker(); });
 EM_JS(bool, PageTakeSpeakerWoken, (), { return Module.page.takeSpeakerWoken(); });
 EM_JS(void, PageTextEntry, (bool on), { Module.page.textEntry(on); });
@@ -39,8 +39,8 @@ EM_JS(double, PageTimeOfDayMicros, (), {
     const d = new Date();
     return (((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds()) * 1000;
 });
-// millis < 0: only an event ends the wait.
-EM_ASYNC_JS(void, PageWaitForEvent, (int millis), { await Module.page.nextEvent(millis); });
+// millis < 0: only an event ends the wait. True when the time ran out, false on an event.
+EM_ASYNC_JS(bool, PageWaitForEvent, (int millis), { return await Module.page.nextEvent(millis); });
 
 // The browser shows a frame at its display's refresh; presenting more often shows nothing more.
 constexpr int64_t FrameMicros = 16'667;
@@ -63,6 +63,13 @@ struct State {
     uint16_t divisor = 0;
     int64_t silentSince = 0;
     bool speakerResting = true;
+    // When a key or a pointer last came; a tone soon after answers it and sounds at once.
+    int64_t inputAt = -synth::SpeakerTimeline::AnswerMicros;
+    // The moment the wait just over was due to end, when its time ran out rather than an
+    // event ending it; otherwise -1. Speaker changes made on waking are stamped with it:
+    // the browser's timers fire late, and the program meant that moment.
+    int64_t wakeDue = -1;
+    int64_t lastStamp = 0;
     int64_t timeOfDayAtStart = 0;
     uint64_t toldOverlay = 0;
 };
@@ -89,6 +96,7 @@ EM_BOOL KeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     } else if (press.count > 0) {
         keybuffer::Push(press.bytes, press.count);
         state.inputArrived = true;
+        state.inputAt = backend::MonotonicMicros();
         PageInputArrived();
     }
     return press.keepFromBrowser;
@@ -100,8 +108,10 @@ void ReadMouse(bool takePress) {
     const int packed = PageMouseState(takePress);
     const uint16_t x = packed & 1023, y = (packed >> 10) & 511, buttons = (packed >> 19) & 7;
     const bool inside = (packed >> 22) & 1;
-    if (x != state.mouseX || y != state.mouseY || buttons != state.buttons || inside != state.pointerInside)
+    if (x != state.mouseX || y != state.mouseY || buttons != state.buttons || inside != state.pointerInside) {
         state.inputArrived = true;
+        state.inputAt = backend::MonotonicMicros();
+    }
     state.mouseX = x;
     state.mouseY = y;
     state.buttons = buttons;
@@ -182,13 +192,22 @@ void RestSpeakerIfDue(int64_t now) {
 
 void SetSpeaker(uint16_t divisor) {
     const int64_t now = backend::MonotonicMicros();
+    const bool prompt = now - state.inputAt < synth::SpeakerTimeline::AnswerMicros;
+    const int64_t stamp = !prompt && state.wakeDue >= 0 ? std::max(state.wakeDue, state.lastStamp) : now;
+    state.lastStamp = stamp;
     state.divisor = divisor;
     state.speakerResting = false;
     if (divisor == 0) state.silentSince = now;
-    PageSpeaker(static_cast<double>(now), divisor);
+    PageSpeaker(static_cast<double>(stamp), divisor, prompt);
 }
 
 int WaitMillis(int64_t micros) { return static_cast<int>(std::max<int64_t>(1, micros / 1000)); }
+
+// A wait of the program's clock, due to end at `due`.
+void WaitUntil(int64_t millis, int64_t due) {
+    const bool timedOut = PageWaitForEvent(static_cast<int>(millis));
+    if (timedOut) state.wakeDue = std::min(due, backend::MonotonicMicros());
+}
 
 }  // namespace
 
@@ -237,6 +256,7 @@ void ReadEventsAndPresent() {
 }
 
 void IdleWait(int64_t maxMicros) {
+    state.wakeDue = -1;
     const int64_t now = MonotonicMicros();
     RestSpeakerIfDue(now);
     if (TakeArrivedInput()) return;
@@ -246,10 +266,11 @@ void IdleWait(int64_t maxMicros) {
     if (state.open && PresentWanted(CursorNow())) rest = std::min(rest, state.lastPresent + FrameMicros - now);
     const int64_t restDue = SpeakerRestDue();
     if (restDue >= 0) rest = std::min(rest, restDue - now);
-    PageWaitForEvent(WaitMillis(rest));
+    WaitUntil(WaitMillis(rest), now + maxMicros);
 }
 
 void WaitForInput() {
+    state.wakeDue = -1;
     const int64_t now = MonotonicMicros();
     RestSpeakerIfDue(now);
     if (TakeArrivedInput()) return;

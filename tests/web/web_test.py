@@ -556,7 +556,8 @@ def scenario_phone_taps(session, refs):
 
 
 def expect_tapped_playback(session, notes):
-    """A tap on Play 4 CSS pixels below its centre plays each tapped key for as long as it was held."""
+    """A tap on Play 4 CSS pixels below its centre plays each tapped key for as long as it
+    was held: its record's delay, to the hundredth."""
     session.capture.wait_for_silence(0, 0.2, 5)
     mark = session.capture.mark()
     session.tap(PLAY, TRANSPORT_Y, offset=(0, 4))
@@ -567,8 +568,8 @@ def expect_tapped_playback(session, notes):
         raise Failure(f"playback should sound the {len(notes)} tapped keys; heard {describe_tones(found)}")
     for (begin, end, hz), (delay, want) in zip(found, notes):
         expect_pitch(hz, want, f"the {want} Hz key in playback")
-        if abs(end - begin - TAP_HOLD) > TAP_TOLERANCE + 1e-9:
-            raise Failure(f"the {want} Hz key should sound {TAP_HOLD:.2f} s in playback, as long as it was held; "
+        if abs(end - begin - delay / 100) > TAP_TOLERANCE + 1e-9:
+            raise Failure(f"the {want} Hz key should sound {delay / 100:.2f} s in playback, as long as it was held; "
                           f"it sounded {end - begin:.3f} s")
 
 
@@ -692,16 +693,24 @@ def scenario_canvas_sizes(session, refs):
         if fault:
             session.keep(shot, f"canvas-{width}x{height}")
             raise Failure(f"at {width}x{height} the screen is not drawn in whole blocks: {fault}")
-        if (width, height) == (1920, 955):
-            bar = session.tools.evaluate("JSON.stringify(document.getElementById('bar').getBoundingClientRect())")
-            session.key("w")
-            session.wait_for("document.getElementById('sound-note').textContent === ''", 5, "the sound to start")
+        controls = session.tools.evaluate("JSON.stringify([...document.querySelectorAll('#bar > *')]"
+                                          ".map((e) => e.getBoundingClientRect()))")
+        if touch:
+            buttons = session.tools.evaluate("[...document.querySelectorAll('.control')].map((e) => {"
+                                             " const r = e.getBoundingClientRect(); return [r.width, r.height]; })")
+            if any(w < 44 or h < 44 for w, h in buttons):
+                raise Failure(f"on a touch screen every control should be at least 44x44 CSS px: {buttons}")
+        # The first key or tap starts the sound, and its line goes: nothing moves.
+        if touch:
+            session.tap(400, 350)
+        else:
             session.key(" ", code="Space", vk=32)
-            moved = [canvas_rect(session) != [left, top, shown_w, shown_h],
-                     session.tools.evaluate("JSON.stringify(document.getElementById('bar').getBoundingClientRect())")
-                     != bar]
-            if any(moved):
-                raise Failure(f"the screen and the controls should stay where they are when sound starts: {moved}")
+        session.wait_for("document.getElementById('sound-note').textContent === ''", 5, "the sound to start")
+        now = [canvas_rect(session), session.tools.evaluate(
+            "JSON.stringify([...document.querySelectorAll('#bar > *')].map((e) => e.getBoundingClientRect()))")]
+        if now != [[left, top, shown_w, shown_h], controls]:
+            raise Failure(f"the screen and the controls should stay where they are when sound starts: they were at "
+                          f"{[left, top, shown_w, shown_h]}, {controls}; now {now}")
 
 
 def scenario_keyboard_reader(session, refs):
