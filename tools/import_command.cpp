@@ -210,7 +210,9 @@ int RunImport(const std::vector<std::string>& args, std::istream& in, std::ostre
     std::string problem;
     if (!ReadSource(source, in, bytes, problem)) return complain(shown, problem, ImportUnreadable);
     const ImportResult result = ImportTune(bytes, request.import);
-    if (result.problem == ImportProblem::NotUnderstood) return complain(shown, result.reason, ImportNotUnderstood);
+    const std::string hint = result.hint.empty() ? "" : " (" + result.hint + ")";
+    if (result.problem == ImportProblem::NotUnderstood)
+        return complain(shown, result.reason + hint, ImportNotUnderstood);
     if (result.problem == ImportProblem::NothingToImport) return complain(shown, result.reason, ImportNothing);
     for (const std::string& warning : result.warnings) complain(shown, warning, ImportDone);
     if (!exporter::WriteWhole(*request.output, result.tuneFile, problem))

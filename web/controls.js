@@ -39,7 +39,9 @@
   function fromBase64url(text) {
     if (!/^[A-Za-z0-9_-]*$/.test(text)) throw new Error('not base64url');
     const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
-    return Uint8Array.from(plain, (c) => c.charCodeAt(0));
+    const bytes = new Uint8Array(plain.length);
+    for (let i = 0; i < plain.length; ++i) bytes[i] = plain.charCodeAt(i);
+    return bytes;
   }
 
   async function shareLink() {
@@ -47,13 +49,58 @@
     return location.href.split('#')[0] + '#zel=' + base64url(packed);
   }
 
+  // A tune file of 601 records is 2.4 KB: a link that inflates to more than this, or
+  // whose first bytes are no tune's, is refused as soon as it shows, before it can cost
+  // the page its memory. It is fed to the inflater in slices, each of which inflates to a
+  // megabyte at the most.
+  const LinkLimit = 64 * 1024;
+  const LinkSlice = 1024;
+  // DEFLATE never grows data by more than 5 bytes for each 64 KiB block it stores, so no
+  // link to a tune is longer than this in base64url: a longer one is not even decoded.
+  const LinkTextLimit = Math.ceil(((LinkLimit + 1024) * 4) / 3);
+
+  async function inflated(packed) {
+    const stream = new DecompressionStream('deflate-raw');
+    const writer = stream.writable.getWriter(), reader = stream.readable.getReader();
+    const feeding = (async () => {
+      for (let at = 0; at < packed.length; at += LinkSlice) await writer.write(packed.subarray(at, at + LinkSlice));
+      await writer.close();
+    })();
+    feeding.catch(() => {});
+    const out = new Uint8Array(LinkLimit);
+    let size = 0;
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        if (size + value.length > LinkLimit) throw new Error('more than a tune');
+        out.set(value, size);
+        size += value.length;
+        if (size >= Magic.length && !isTune(out.subarray(0, size))) throw new Error('not a tune');
+      }
+      await feeding;
+    } catch (e) {
+      reader.cancel().catch(() => {});
+      writer.abort().catch(() => {});
+      throw e;
+    }
+    if (!isTune(out.subarray(0, size))) throw new Error('not a tune');
+    return out.slice(0, size);
+  }
+
   // The tune a link carries, or null when the fragment is no share link.
   async function linkedTune() {
     const hash = location.hash;
     if (!hash.startsWith('#zel=')) return null;
-    const bytes = await transform(fromBase64url(hash.slice(5)), new DecompressionStream('deflate-raw'));
-    if (!isTune(bytes)) throw new Error('not a tune');
-    return bytes;
+    if (hash.length - 5 > LinkTextLimit) throw new Error('more than a tune');
+    return inflated(fromBase64url(hash.slice(5)));
+  }
+
+  // A bad link leaves the address bar, so that a reload starts afresh and the browser
+  // need not keep a long one.
+  function sayBadLink(what) {
+    page.say('notice', `This link holds no Tonquill tune, so Tonquill ${what}.`);
+    history.replaceState(null, '', location.href.split('#')[0]);
   }
 
   // A link's tune takes a name that no kept tune has, once the folder is filled.
@@ -66,10 +113,25 @@
       page.writeLocal(name, bytes);
       return [name];
     } catch (e) {
-      page.say('notice', 'This link holds no Tonquill tune, so Tonquill starts with an empty one.');
+      sayBadLink('starts with an empty one');
       return [];
     }
   };
+
+  // A link pasted into the address bar of a tab that shows the page changes only its
+  // fragment: its tune loads as a new tab would load it.
+  window.addEventListener('hashchange', async () => {
+    if (page.ended() || !location.hash.startsWith('#zel=')) return;
+    try {
+      const bytes = await linkedTune();
+      const name = freeName('shared.zel');
+      page.writeLocal(name, bytes);
+      Module.ccall('PageOfferTune', null, ['string'], [name]);
+      page.inputArrived();
+    } catch (e) {
+      sayBadLink('keeps the tune it has');
+    }
+  });
 
   document.getElementById('download').addEventListener('click', () => {
     const link = document.createElement('a');

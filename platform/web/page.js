@@ -21,6 +21,7 @@ Module.page = (() => {
   if (matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0)
     document.body.classList.add('touch');
 
+
   // The screen ---------------------------------------------------------------------------
 
   // The program's frame at its own size; the canvas shows it scaled.
@@ -356,14 +357,40 @@ Module.page = (() => {
     return [micros, divisor, prompt, Date.now() - performance.now()];
   }
 
+  // The speaker's file, fetched: its bytes, or an error that names it.
+  async function speakerFile(name) {
+    let answer;
+    try {
+      answer = await fetch(name);
+    } catch (e) {
+      throw new Error(`${name} could not be loaded`);
+    }
+    if (!answer.ok) throw new Error(`${name} could not be loaded (${answer.status} ${answer.statusText})`.trim());
+    return answer.arrayBuffer();
+  }
+
+  function loadScript(name) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = name;
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`${name} could not be loaded`));
+      document.head.appendChild(script);
+    });
+  }
+
+  // A speaker that cannot start says why, and the next gesture tries again.
   async function startAudio() {
     audio.starting = true;
+    let context = null;
     try {
-      const context = new AudioContext({ latencyHint: 'interactive', sampleRate: 48000 });
-      const bytes = await (await fetch('speaker.wasm')).arrayBuffer();
+      context = new AudioContext({ latencyHint: 'interactive', sampleRate: 48000 });
+      const bytes = await speakerFile('speaker.wasm');
       let node;
       if (context.audioWorklet) {
-        await context.audioWorklet.addModule('speaker_worklet.js');
+        await context.audioWorklet.addModule('speaker_worklet.js').catch(() => {
+          throw new Error('speaker_worklet.js could not be loaded');
+        });
         node = new AudioWorkletNode(context, 'speaker', {
           numberOfInputs: 0, outputChannelCount: [1], processorOptions: { synth: bytes } });
         audio.post = (change) => node.port.postMessage(change);
@@ -371,13 +398,9 @@ Module.page = (() => {
         // No AudioWorklet (a page not served over https or from localhost): the same
         // synthesiser on the page's own thread, with a buffer long enough to ride out a
         // busy moment of the program's.
-        await new Promise((resolve, reject) => {
-          const script = document.createElement('script');
-          script.src = 'speaker_worklet.js';
-          script.onload = resolve;
-          script.onerror = reject;
-          document.head.appendChild(script);
-        });
+        await loadScript('speaker_worklet.js');
+        say('notice', 'This browser gives the page no AudioWorklet (pages on plain http have none), so the ' +
+          'sound is made on the page\'s own thread and may stutter.');
         const synth = startSynth(await WebAssembly.compile(bytes), context.sampleRate);
         node = context.createScriptProcessor(2048, 0, 1);
         node.onaudioprocess = (e) => renderInto(synth, e.outputBuffer.getChannelData(0), performance.now() * 1000);
@@ -397,6 +420,9 @@ Module.page = (() => {
       }
       say('sound-note', '');
       inputArrived();
+    } catch (e) {
+      if (context) context.close().catch(() => {});
+      say('notice', `No sound: ${e.message}.`);
     } finally {
       audio.starting = false;
     }
@@ -496,15 +522,30 @@ Module.page = (() => {
   }
 
   // Read while the program's module loads.
+  // Private windows and some browsers refuse IndexedDB, or never answer: then the folder
+  // lasts for this visit only, and the line under the screen says so.
+  const FolderAnswerMillis = 3000;
   const stored = (async () => {
+    let timer = 0;
     try {
-      folder.db = await openFolder();
-      const store = folder.db.transaction('tunes').objectStore('tunes');
-      return await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+      const read = (async () => {
+        const db = await openFolder();
+        const store = db.transaction('tunes').objectStore('tunes');
+        const kept = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+        return { db, kept };
+      })();
+      const late = new Promise((resolve, reject) => {
+        timer = setTimeout(() => reject(new Error('no answer')), FolderAnswerMillis);
+      });
+      const { db, kept } = await Promise.race([read, late]);
+      folder.db = db;
+      return kept;
     } catch (e) {
-      // Private windows and full disks may refuse IndexedDB: the folder lasts until reload.
       folder.db = null;
+      say('notice', 'Tunes are kept for this visit only: this browser does not let the page store them.');
       return [[], []];
+    } finally {
+      clearTimeout(timer);
     }
   })();
 
@@ -544,6 +585,8 @@ Module.page = (() => {
       await store(name, FS.readFile(source));
       return true;
     } catch (e) {
+      if (e && e.name === 'QuotaExceededError')
+        say('notice', 'The browser\'s storage for this page is full: deleting kept tunes frees it.');
       return false;
     }
   }

@@ -151,6 +151,7 @@ class WebSession(Session):
         with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list", timeout=10) as answer:
             page = next(t for t in json.load(answer) if t["id"] == target)
         tab = DevTools(page["webSocketDebuggerUrl"])
+        tab.target_id = target
         tab.call("Runtime.enable")
         return tab
 

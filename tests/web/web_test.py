@@ -163,6 +163,20 @@ def notice(session):
 
 # Scenarios ----------------------------------------------------------------------------
 
+def logged_errors(session):
+    """The errors the console has shown so far (with Log enabled, the failed loads too)."""
+    session.tools.evaluate("1")  # takes in the events that came
+    events = session.tools.events
+    errors = [e["params"]["entry"].get("text") for e in events
+              if e.get("method") == "Log.entryAdded" and e["params"]["entry"].get("level") == "error"]
+    errors += [str(e["params"].get("args")) for e in events
+               if e.get("method") == "Runtime.consoleAPICalled" and e["params"].get("type") == "error"]
+    errors += [e["params"]["exceptionDetails"].get("exception", {}).get("description")
+               or e["params"]["exceptionDetails"].get("text") for e in events
+               if e.get("method") == "Runtime.exceptionThrown"]
+    return errors
+
+
 def scenario_start(session, refs):
     """The canvas shows exactly the headless machine's main screen; a line says what starts
     the sound; the load logs no error and fetches no missing file (the icon included)."""
@@ -174,12 +188,7 @@ def scenario_start(session, refs):
         raise Failure(f"before any key the page should say that sound starts with the first key, click or tap; "
                       f"it says {line!r}")
     time.sleep(1.0)  # the browser asks for the icon once the page has loaded
-    errors = [e["params"]["entry"].get("text") for e in session.tools.events if e.get("method") == "Log.entryAdded"
-              and e["params"]["entry"].get("level") == "error"]
-    errors += [str(e["params"].get("args")) for e in session.tools.events
-               if e.get("method") == "Runtime.consoleAPICalled" and e["params"].get("type") == "error"]
-    errors += [e["params"]["exceptionDetails"].get("text") for e in session.tools.events
-               if e.get("method") == "Runtime.exceptionThrown"]
+    errors = logged_errors(session)
     if errors:
         raise Failure(f"a plain load should log no error: {errors}")
     icon = session.tools.evaluate("fetch(document.querySelector('link[rel=icon]').href).then((r) => r.ok && r.type)")
@@ -194,6 +203,46 @@ def scenario_keys_pitch(session, refs):
     session.key("w")
     time.sleep(0.6)
     expect_one_tone(session, mark, 112, "W then space")
+
+
+# What the page cannot have, made so before it loads, and what the line under the screen
+# then says: each a load of its own.
+FAILURES = (
+    ("opened as a file", None, "served over http or https", False),
+    ("no WebAssembly", "delete window.WebAssembly;", "no WebAssembly", False),
+    ("IndexedDB refused", "IDBFactory.prototype.open = function() { throw new DOMException('No.', 'SecurityError'); };",
+     "kept for this visit only", True),
+    ("IndexedDB silent", "IDBFactory.prototype.open = function() { return {}; };", "kept for this visit only", True),
+    ("speaker.wasm missing", "const fetched = window.fetch; window.fetch = (url, ...rest) => String(url).endsWith("
+     "'speaker.wasm') ? Promise.resolve(new Response('', { status: 404, statusText: 'Not Found' })) : "
+     "fetched(url, ...rest);", "speaker.wasm could not be loaded", True),
+)
+
+
+def scenario_failures_said(session, refs):
+    """Each thing the page cannot have gets its line, and no uncaught error: opened as a
+    file, no WebAssembly, IndexedDB refused or silent (the program runs all the same),
+    speaker.wasm missing (said at the first key)."""
+    session.tools.call("Log.enable")
+    for what, script, said, runs in FAILURES:
+        added = script and session.tools.call("Page.addScriptToEvaluateOnNewDocument", source=script)["identifier"]
+        session.tools.events.clear()
+        url = ("file://" + os.path.abspath(session.site_dir) + "/index.html") if script is None else session.site.url
+        session.tools.call("Page.navigate", url=url)
+        session.wait_for("document.readyState === 'complete'", 10, f"the page {what}")
+        if runs:
+            session.wait_for_screen(refs["start"], 10, f"the main screen with {what}")
+            session.key("w")
+        line = session.wait_for(f"document.getElementById('notice').textContent.includes({said!r}) && "
+                                "document.getElementById('notice').textContent", 5, f"the line for {what}")
+        print(f"  {what}: {line!r}")
+        if runs:
+            session.key(" ", code="Space", vk=32)
+        errors = [e for e in logged_errors(session) if "speaker.wasm" not in str(e) or not runs]
+        if errors:
+            raise Failure(f"{what}: the page should fail with no uncaught error; the console shows {errors}")
+        if added:
+            session.tools.call("Page.removeScriptToEvaluateOnNewDocument", identifier=added)
 
 
 def scenario_speaker_rests(session, refs):
@@ -224,6 +273,8 @@ def scenario_fallback_pitch(session, refs):
     scenario_keys_pitch(session, refs)
     if not session.tools.evaluate("document.querySelector('script[src=\"speaker_worklet.js\"]') !== null"):
         raise Failure("the synthesiser should have been loaded onto the page's own thread")
+    if "no AudioWorklet" not in notice(session):
+        raise Failure(f"the page should say that its sound is made on its own thread: {notice(session)!r}")
 
 
 def scenario_record_play(session, refs):
@@ -296,6 +347,94 @@ def scenario_share_link(session, refs):
     expect_played_take(session, sent, tune)
 
 
+def link_to(tune):
+    """The fragment of a share link to `tune`: raw DEFLATE in base64url without padding."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return "#zel=" + base64.urlsafe_b64encode(packer.compress(tune) + packer.flush()).decode().rstrip("=")
+
+
+def scenario_share_link_pasted(session, refs):
+    """A share link pasted into the address bar of a tab that already shows the page loads
+    its tune, as a new tab would; a bad one keeps the tune loaded and says so."""
+    start(session, refs)
+    tune = tune_bytes([(0, 0), (30, 112), (20, 147), (0, 0)])
+    session.tools.call("Page.navigate", url=session.site.url + link_to(tune))
+    session.wait_for(f"Module.page.tuneInMemory().length === {len(tune)}", 5, "the pasted link's tune")
+    if tune_in_memory(session) != tune:
+        raise Failure("the pasted link should load the tune it holds")
+    found = play_back(session)
+    if [round(hz) for _, _, hz in found] != [112, 147]:
+        raise Failure(f"the pasted link's tune plays 112 Hz then 147 Hz; heard {describe_tones(found)}")
+    session.tools.call("Page.navigate", url=session.site.url + link_to(b"Zel_v1 and more"))
+    said = session.wait_for("document.getElementById('notice').textContent", 5, "the line about the bad link")
+    print(f"  a bad pasted link: {said!r}")
+    if "no Tonquill tune" not in said or tune_in_memory(session) != tune:
+        raise Failure(f"a bad pasted link should be named on the page and keep the tune: {said!r}")
+
+
+def renderer_memory(session):
+    """Bytes that Chromium's renderer processes hold together, the pages' own memory."""
+    total = 0
+    for pid in session.browser_pids():
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"--type=renderer" not in f.read():
+                    continue
+            with open(f"/proc/{pid}/statm") as f:
+                total += int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+        except OSError:
+            pass
+    return total
+
+
+def link_cost(session, fragment, expect):
+    """A tab opened on the page with `fragment`: the most its pages' memory grew while it
+    loaded, and the milliseconds from the start of its navigation until `expect` (an
+    expression) first held, as the page counts them."""
+    before = renderer_memory(session)
+    tab = session.new_tab("about:blank")
+    previous = session.use_tab(tab)
+    session.tools.call("Page.enable")
+    session.tools.call("Page.addScriptToEvaluateOnNewDocument", source=(
+        "window.reachedAt = null; new MutationObserver(() => { if (window.reachedAt === null && (" + expect + "))"
+        " reachedAt = performance.now(); }).observe(document, { childList: true, subtree: true,"
+        " characterData: true });"))
+    peak = before
+    try:
+        session.tools.call("Page.navigate", url=session.site.url + fragment)
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            peak = max(peak, renderer_memory(session))
+            time.sleep(0.02)
+        return peak - before, session.tools.evaluate("reachedAt")
+    finally:
+        session.use_tab(previous)
+        session.tools.call("Target.closeTarget", targetId=tab.target_id)
+        tab.close()
+        time.sleep(0.5)
+
+
+def scenario_share_link_bomb(session, refs):
+    """A link that inflates to a gigabyte, behind the tune file's own first bytes, is refused
+    within a second, and its tab's memory stays within 1.2 times a normal link's."""
+    tune = tune_bytes([(0, 0), (30, 112), (20, 147), (0, 0)])
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    zeros = bytes(1 << 20)
+    packed = [packer.compress(b"Zel_v2")] + [packer.compress(zeros) for _ in range(1024)] + [packer.flush()]
+    bomb = "#zel=" + base64.urlsafe_b64encode(b"".join(packed)).decode().rstrip("=")
+    print(f"  a fragment of {len(bomb) / 1e6:.2f} MB for 1 GB")
+    normal, _ = link_cost(session, link_to(tune), "document.getElementById('notice')")
+    bombed, refused = link_cost(session, bomb, "document.getElementById('notice') && document.getElementById("
+                                "'notice').textContent.includes('no Tonquill tune')")
+    print(f"  refused {refused} ms after the navigation began; the tab's memory grew {bombed / 1e6:.0f} MB, "
+          f"a normal link's {normal / 1e6:.0f} MB")
+    if refused is None or refused > 1000:
+        raise Failure(f"the bomb should be refused as a bad link within 1 s; it took {refused} ms")
+    if bombed > 1.2 * normal:
+        raise Failure(f"the bomb took its tab's memory up {bombed / 1e6:.0f} MB, more than 1.2 x a normal "
+                      f"link's {normal / 1e6:.0f} MB")
+
+
 def scenario_open_file(session, refs):
     """A tune chosen in open-file is copied into the folder and loaded; a non-tune is ignored."""
     start(session, refs)
@@ -309,6 +448,10 @@ def scenario_open_file(session, refs):
     node = session.tools.call("DOM.querySelector", nodeId=document, selector="#open-file")["nodeId"]
     session.tools.call("DOM.setFileInputFiles", nodeId=node, files=[paths["notes.txt"]])
     time.sleep(0.5)
+    said = notice(session)
+    print(f"  notes.txt: {said!r}")
+    if not said.startswith("notes.txt: neither a MIDI file") or "--" in said:
+        raise Failure(f"a file that is no tune should be named with why, and no command-line hint: {said!r}")
     if session.tools.evaluate("FS.readdir('/tunes').includes('notes.txt')"):
         raise Failure("a file that is no tune should be left out of the folder")
     session.wait_for_screen(refs["start"], 2, "the screen after a file that is no tune")
@@ -463,6 +606,8 @@ def scenario_full_quota(session, refs):
     picture = session.canvas()
     time.sleep(1.5)
     after = session.canvas()
+    said_after = notice(session)
+    print(f"  after the refused save: {said_after!r}")
     session.reload()
     now = stored(session, "full.zel")
     if changed == old:
@@ -474,6 +619,8 @@ def scenario_full_quota(session, refs):
     if not message_shown(picture) or message_shown(after):
         session.keep(picture, "seen")
         raise Failure("a save refused by the browser should show the message box for a while")
+    if "storage for this page is full" not in said_after:
+        raise Failure(f"a full storage should be named in the line under the screen: {said_after!r}")
 
 
 def scenario_two_tabs(session, refs):

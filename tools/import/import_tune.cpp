@@ -80,9 +80,10 @@ ImportResult ImportTune(std::span<const uint8_t> bytes, const ImportRequest& req
     };
     if (bytes.size() > MostSourceBytes) return fail(ImportProblem::NotUnderstood, "larger than 16 MB");
     const std::optional<SourceFormat> format = request.format ? request.format : DetectFormat(bytes);
-    if (!format)
-        return fail(ImportProblem::NotUnderstood,
-                    "neither a MIDI file, an RTTTL ringtone nor beep command lines (--from names the format)");
+    if (!format) {
+        result.hint = "--from names the format";
+        return fail(ImportProblem::NotUnderstood, "neither a MIDI file, an RTTTL ringtone nor beep command lines");
+    }
     result.format = *format;
 
     Melody melody;

@@ -37,6 +37,7 @@ enum class ImportProblem { None, NotUnderstood, NothingToImport };
 struct ImportResult {
     ImportProblem problem = ImportProblem::None;
     std::string reason;             // for the user, when there is a problem
+    std::string hint;               // what the command line can do about it, if anything
     std::vector<uint8_t> tuneFile;  // the tune file's bytes, when there is none
     std::vector<std::string> warnings;
     SourceFormat format = SourceFormat::Midi;
