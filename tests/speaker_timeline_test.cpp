@@ -351,6 +351,53 @@ TEST(SpeakerTimeline, TimedTonesKeepTheirDelayOnADriftingDevice) {
     }
 }
 
+// A web page's audio thread asks for 128 frames a call, but in bursts: as much as the
+// device takes at once (600 frames every 12.5 ms, 4 or 5 calls back to back). Told that
+// period, the timeline holds a timed tone back by it, so each tone is heard the same time
+// after its moment wherever in the period it comes, within the millisecond by which the
+// queue seen at a burst's first call moves as bursts of 4 and 5 calls alternate; held back
+// by one call's frames only, a tone that comes after a burst would wait for the next one.
+TEST(SpeakerTimeline, TimedTonesKeepTheirDelayOnADeviceThatAsksInBursts) {
+    constexpr int Quantum = 128, DeviceFrames = 600, Buffer = 2 * DeviceFrames;
+    constexpr int64_t Burst = 12'500;
+    for (const int period : {DeviceFrames + Quantum, 0}) {
+        SCOPED_TRACE(period ? "told the device's period" : "not told it");
+        SpeakerTimeline timeline(Rate);
+        std::vector<float> samples;
+        // At each burst the device tops its buffer up in whole calls; frame f is heard at
+        // f / Rate seconds.
+        const auto runUntil = [&](int64_t micros) {
+            for (int64_t at = static_cast<int64_t>(samples.size()) * 1'000'000 / Rate / Burst * Burst; at <= micros;
+                 at += Burst) {
+                const int64_t played = at * Rate / 1'000'000;
+                while (static_cast<int64_t>(samples.size()) < played + Buffer) {
+                    samples.resize(samples.size() + Quantum);
+                    timeline.Render(samples.data() + samples.size() - Quantum, Quantum, at, period);
+                }
+            }
+        };
+        runUntil(1'000'000);
+        std::vector<int64_t> delays;
+        for (int64_t i = 0; i < 40; ++i) {
+            const int64_t micros = 1'000'000 + i * 301'017;  // every phase of a burst
+            runUntil(micros);
+            const std::size_t from = samples.size();
+            timeline.PostTone(micros, DivisorForHz(330), false);
+            runUntil(micros + 150'000);
+            timeline.PostSilence(micros + 150'000);
+            runUntil(micros + 300'000);
+            const auto on = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.end(),
+                                         [](float v) { return v != 0.0f; });
+            delays.push_back((on - samples.begin()) * 1'000'000 / Rate - micros);
+        }
+        const auto [least, most] = std::minmax_element(delays.begin(), delays.end());
+        if (period)
+            EXPECT_LE(*most - *least, 1'000) << "from " << *least << " to " << *most << " us";
+        else
+            EXPECT_GT(*most - *least, Burst / 2) << "from " << *least << " to " << *most << " us";
+    }
+}
+
 TEST(SpeakerTimeline, FallsBehindOnlyWhenABlockComesTooLate) {
     // So also on a device whose clock runs 0.1 % fast or slow, through a stream of a minute.
     for (const int64_t period : {Period, Period - 5, Period + 5}) {

@@ -43,7 +43,7 @@ double SpeakerTimeline::DeviceFramesIn(int64_t micros) const {
 }
 
 void SpeakerTimeline::FollowDevice(int64_t blockStart, int frames, int64_t now, int64_t previous) {
-    periodMicros_ = std::max<int64_t>(std::llround(frames * 1e6 / wave_.SampleRate()), 1);
+    periodMicros_ = std::max<int64_t>(std::llround(holdFrames_ * 1e6 / wave_.SampleRate()), 1);
     waking_ = started_ && rested_;
     if (started_ && !rested_) {
         const double seconds = static_cast<double>(now - anchorMicros_) / 1e6;
@@ -108,7 +108,7 @@ double SpeakerTimeline::LeadLine::Drift(int sampleRate) const {
 
 double SpeakerTimeline::LeadLine::AtStart(int sampleRate) const { return meanLead - Drift(sampleRate) * meanSeconds; }
 
-void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart, int frames, int64_t now) {
+void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart, int64_t now) {
     int64_t frame = blockStart;
     const int64_t gap = change.micros - lastMicros_;
     const bool held = change.command == 0 || !change.prompt;
@@ -123,11 +123,11 @@ void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart, int
     } else if (placedAny_ && gap < burstMicros_) {
         frame = std::max(lastPlannedFrame_ + FramesIn(std::max<int64_t>(gap, 0)), blockStart);
     } else if (held && clocked_) {
-        // One block after the moment on the device's own clock, which callbacks asked for
-        // early or late do not move.
+        // One device period after the moment on the device's own clock, which callbacks
+        // asked for early or late do not move.
         const int64_t due =
-            anchorFrame_ + std::llround(DeviceFramesIn(change.micros - anchorMicros_) + leadFrames_) + frames;
-        frame = std::clamp<int64_t>(due, blockStart, blockStart + frames);
+            anchorFrame_ + std::llround(DeviceFramesIn(change.micros - anchorMicros_) + leadFrames_) + holdFrames_;
+        frame = std::clamp<int64_t>(due, blockStart, blockStart + holdFrames_);
     }
     // The next change of a burst keeps its spacing from where this one was planned: a
     // break stretched below does not push the rest of the burst later.
@@ -145,15 +145,16 @@ void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart, int
     ++pendingCount_;
 }
 
-void SpeakerTimeline::Render(float* out, int frames, int64_t nowMicros) {
+void SpeakerTimeline::Render(float* out, int frames, int64_t nowMicros, int periodFrames) {
     if (frames <= 0) return;
     clocked_ = true;
+    holdFrames_ = std::max(frames, periodFrames);
     const int64_t blockStart = nextFrame_;
     const int64_t previous = lastCallMicros_;
     lastCallMicros_ = nowMicros;
     FollowDevice(blockStart, frames, nowMicros, previous);
     SpeakerChange change{};
-    while (pendingCount_ < pending_.size() && queue_.Pop(change)) Place(change, blockStart, frames, nowMicros);
+    while (pendingCount_ < pending_.size() && queue_.Pop(change)) Place(change, blockStart, nowMicros);
     waking_ = false;
     RenderBlock(out, frames);
 }
@@ -162,7 +163,7 @@ void SpeakerTimeline::Render(float* out, int frames) {
     if (frames <= 0) return;
     clocked_ = false;
     SpeakerChange change{};
-    while (pendingCount_ < pending_.size() && queue_.Pop(change)) Place(change, nextFrame_, frames, 0);
+    while (pendingCount_ < pending_.size() && queue_.Pop(change)) Place(change, nextFrame_, 0);
     RenderBlock(out, frames);
 }
 

@@ -55,8 +55,11 @@ public:
     // True once a block was asked for later than the device could wait for it. Any thread.
     bool FellBehind() const;
 
-    // Audio side, one thread: the next `frames` samples, asked for at `nowMicros`.
-    void Render(float* out, int frames, int64_t nowMicros);
+    // Audio side, one thread: the next `frames` samples, asked for at `nowMicros`. A
+    // device that takes `periodFrames` at a time but asks for them in several calls back
+    // to back (a web page's audio thread, 128 frames a call) gives that period: a timed
+    // change is then held back by it rather than by one call's frames.
+    void Render(float* out, int frames, int64_t nowMicros, int periodFrames = 0);
     // The same where the audio thread cannot read the program's clock (a web page's audio
     // thread): nothing is held back and a rest is not followed, so a tone after a quiet
     // spell sounds at the next block.
@@ -93,7 +96,7 @@ private:
 
     void RenderBlock(float* out, int frames);
     void FollowDevice(int64_t blockStart, int frames, int64_t now, int64_t previous);
-    void Place(const SpeakerChange& change, int64_t blockStart, int frames, int64_t now);
+    void Place(const SpeakerChange& change, int64_t blockStart, int64_t now);
     int64_t FramesIn(int64_t micros) const;
     // The frames the device plays in that time, by its own clock.
     double DeviceFramesIn(int64_t micros) const;
@@ -115,6 +118,7 @@ private:
     LeadLine leadLine_;
     int64_t lastCallMicros_ = 0;
     int64_t periodMicros_ = 1;
+    int holdFrames_ = 0;    // how long a timed change is held back: the device's period
     bool clocked_ = false;  // blocks come with their moments on the program's clock
     bool rested_ = false;   // written by the program only while this thread is held
     bool waking_ = false;   // the first change after a rest is still to be placed

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The audio thread asks for a device's burst at a time; the ScriptProcessorNode fallback for 2048.
+// An AudioWorklet renders 128 frames at a time; the ScriptProcessorNode fallback more.
 constexpr int MaxFrames = 4096;
 
 std::optional<synth::SpeakerTimeline> timeline;
@@ -37,13 +37,14 @@ void SynthRested() {
 
 // The next `frames` samples (at most MaxFrames), or none before SynthStart. nowMicros:
 // when they are asked for, on the program's clock; negative while the audio thread
-// cannot tell, and then each change sounds in the next block.
-const float* SynthRender(int frames, double nowMicros) {
+// cannot tell, and then each change sounds in the next block. periodFrames: how many
+// frames the device takes at a time, when it asks for them in several calls.
+const float* SynthRender(int frames, double nowMicros, int periodFrames) {
     if (!timeline || frames <= 0 || frames > MaxFrames) return nullptr;
     if (nowMicros < 0)
         timeline->Render(block, frames);
     else
-        timeline->Render(block, frames, static_cast<int64_t>(nowMicros));
+        timeline->Render(block, frames, static_cast<int64_t>(nowMicros), periodFrames);
     return block;
 }
 

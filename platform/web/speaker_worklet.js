@@ -20,62 +20,71 @@ function postChange(synth, change) {
   else synth.SynthTone(change[0], change[1], change[2] ? 1 : 0);
 }
 
-// nowMicros: when the frames are asked for, on the program's clock; negative when unknown.
-function renderInto(synth, out, nowMicros) {
-  const at = synth.SynthRender(out.length, nowMicros);
+// nowMicros: when the frames are asked for, on the program's clock, negative when
+// unknown; periodFrames: how many the device takes at a time, 0 for these.
+function renderInto(synth, out, nowMicros, periodFrames) {
+  const at = synth.SynthRender(out.length, nowMicros, periodFrames || 0);
   if (at) out.set(new Float32Array(synth.memory.buffer, at, out.length));
 }
 
 if (typeof AudioWorkletProcessor !== 'undefined') {
-  // The browser asks for 128 frames at a time, but in bursts: a few blocks back to back,
-  // as much as the device takes at once. The synthesiser is asked as a device would ask
-  // it, once a burst for the whole burst, so that a timed change is held back by one
-  // device period, as on the desktop, and lands at its own sample.
+  // The browser asks for 128 frames a call, but in bursts: a few calls back to back, as
+  // much as the device takes at once. The largest of the last bursts is the device's
+  // period, by which a timed change is held back, as on the desktop by a block.
   const BurstGapMillis = 2;
-  const MaxFrames = 4096;
+  const Kept = 256;
 
+  // The last `Kept` values, and the least or the most of them.
+  class Window {
+    constructor() {
+      this.values = [];
+    }
+    add(value) {
+      this.values.push(value);
+      if (this.values.length > Kept) this.values.shift();
+    }
+    least() {
+      return Math.min(...this.values);
+    }
+    most() {
+      return Math.max(...this.values);
+    }
+  }
+
+  // The audio thread's only clock, Date.now(), counts whole milliseconds, and so does the
+  // offset to the program's clock that each change brings. The device plays its frames
+  // evenly, though: a frame is asked for no sooner than the earliest any burst came, at
+  // its pace, and the program's clock lies no further from Date.now() than the most any
+  // offset said. So each call is timed from those, to a fraction of a millisecond.
   class SpeakerProcessor extends AudioWorkletProcessor {
     constructor(options) {
       super();
       this.synth = startSynth(new WebAssembly.Module(options.processorOptions.synth), sampleRate);
-      this.offset = null;
-      this.ahead = new Float32Array(MaxFrames);
-      this.start = 0;
-      this.end = 0;
-      this.lastAsk = -Infinity;
-      this.blocks = 0;  // asked for in the burst under way
-      this.burst = 1;  // blocks in the last burst
+      this.offsets = new Window();
+      this.starts = new Window();  // when each burst came, less its first frame's time
+      this.bursts = new Window();  // frames in each
+      this.lastCall = -Infinity;
+      this.frames = 0;  // asked for in the burst under way
       this.port.onmessage = (e) => {
-        if (Array.isArray(e.data)) this.offset = e.data[3];
+        if (Array.isArray(e.data)) this.offsets.add(e.data[3]);
+        // After a rest the frames resume where they stopped: the bursts' times start anew.
+        else this.starts = new Window();
         postChange(this.synth, e.data);
       };
     }
 
-    // Renders `frames` more after what is still ahead, as asked for at `now`.
-    renderAhead(frames, now) {
-      this.ahead.copyWithin(0, this.start, this.end);
-      this.end -= this.start;
-      this.start = 0;
-      frames = Math.min(frames, MaxFrames - this.end);
-      const micros = this.offset === null ? -1 : (now - this.offset) * 1000;
-      renderInto(this.synth, this.ahead.subarray(this.end, this.end + frames), micros);
-      this.end += frames;
-    }
-
     process(inputs, outputs) {
       const out = outputs[0][0];
-      const now = Date.now();
-      if (now - this.lastAsk >= BurstGapMillis) {
-        this.burst = Math.max(1, this.blocks);
-        this.blocks = 0;
-        const wanted = this.burst * out.length - (this.end - this.start);
-        if (wanted > 0) this.renderAhead(wanted, now);
+      const now = Date.now(), frameMillis = (currentFrame * 1000) / sampleRate;
+      if (now - this.lastCall >= BurstGapMillis) {
+        if (this.frames > 0) this.bursts.add(this.frames);
+        this.frames = 0;
+        this.starts.add(now - frameMillis);
       }
-      this.lastAsk = now;
-      ++this.blocks;
-      if (this.end - this.start < out.length) this.renderAhead(out.length, now);
-      out.set(this.ahead.subarray(this.start, this.start + out.length));
-      this.start += out.length;
+      this.lastCall = now;
+      this.frames += out.length;
+      const micros = this.offsets.values.length ? (this.starts.least() + frameMillis - this.offsets.most()) * 1000 : -1;
+      renderInto(this.synth, out, micros, this.bursts.values.length ? this.bursts.most() : 0);
       return true;
     }
   }
