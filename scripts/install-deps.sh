@@ -10,8 +10,9 @@ run_packages=(
   cmake ninja-build g++ pkg-config make
   libsdl2-dev libx11-dev libpng-dev libsndfile1-dev
 )
+# The page's icons are drawn by a host build of the desktop's icon tool.
 web_packages=(
-  cmake ninja-build make emscripten
+  cmake ninja-build make emscripten "${run_packages[@]}"
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libseccomp-dev

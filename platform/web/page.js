@@ -369,14 +369,24 @@ Module.page = (() => {
     return answer.arrayBuffer();
   }
 
-  function loadScript(name) {
+  // The audio thread's script, run on the page's own thread instead.
+  function runOnPage(url) {
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
-      script.src = name;
+      script.src = url;
       script.onload = resolve;
-      script.onerror = () => reject(new Error(`${name} could not be loaded`));
+      script.onerror = () => reject(new Error('speaker_worklet.js could not be run'));
       document.head.appendChild(script);
     });
+  }
+
+  // The speaker's files are fetched as the page loads, with the rest of its build: the
+  // audio may start long after, offline, or once a newer build has been stored.
+  let speakerFiles = null;
+  function fetchSpeakerFiles() {
+    speakerFiles = Promise.all([speakerFile('speaker.wasm'), speakerFile('speaker_worklet.js')]).then(
+      ([synth, script]) => [synth, URL.createObjectURL(new Blob([script], { type: 'text/javascript' }))]);
+    speakerFiles.catch(() => (speakerFiles = null));
   }
 
   // A speaker that cannot start says why, and the next gesture tries again.
@@ -385,10 +395,11 @@ Module.page = (() => {
     let context = null;
     try {
       context = new AudioContext({ latencyHint: 'interactive', sampleRate: 48000 });
-      const bytes = await speakerFile('speaker.wasm');
+      if (!speakerFiles) fetchSpeakerFiles();
+      const [bytes, script] = await speakerFiles;
       let node;
       if (context.audioWorklet) {
-        await context.audioWorklet.addModule('speaker_worklet.js').catch(() => {
+        await context.audioWorklet.addModule(script).catch(() => {
           throw new Error('speaker_worklet.js could not be loaded');
         });
         node = new AudioWorkletNode(context, 'speaker', {
@@ -398,7 +409,7 @@ Module.page = (() => {
         // No AudioWorklet (a page not served over https or from localhost): the same
         // synthesiser on the page's own thread, with a buffer long enough to ride out a
         // busy moment of the program's.
-        await loadScript('speaker_worklet.js');
+        await runOnPage(script);
         say('notice', 'This browser gives the page no AudioWorklet (pages on plain http have none), so the ' +
           'sound is made on the page\'s own thread and may stutter.');
         const synth = startSynth(await WebAssembly.compile(bytes), context.sampleRate);
@@ -612,6 +623,7 @@ Module.page = (() => {
   Module.onRuntimeInitialized = async () => {
     const filled = loadFolder();
     callMain(Module.startArguments ? await Module.startArguments(filled) : []);
+    fetchSpeakerFiles();
   };
   canvas.focus({ preventScroll: true });
   fit();

@@ -42,9 +42,10 @@ def chromium():
 class Site:
     """build-web/site/ (or any folder) over HTTP on a free local port, or a page's own files."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         handler = functools.partial(_QuietHandler, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+        self.port = self.server.server_address[1]
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
@@ -55,7 +56,8 @@ class Site:
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **{".wasm": "application/wasm"})
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".webmanifest": "application/manifest+json"})
 
     def log_message(self, *args):
         pass
@@ -204,8 +206,10 @@ class WebSession(Session):
             time.sleep(0.02)
 
     def canvas(self):
-        """The program's frame as the page holds it before scaling, as an RGB picture."""
+        """The program's frame as the page holds it before scaling, as an RGB picture; black
+        while the page is still loading its program."""
         data = self.tools.evaluate("""(() => {
+            if (typeof Module !== 'object' || !Module.page) return '';
             const d = Module.page.screen.getContext('2d').getImageData(0, 0, 640, 480).data;
             let s = '';
             for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
@@ -213,6 +217,8 @@ class WebSession(Session):
         })()""")
         rgba = base64.b64decode(data)
         rgb = bytearray(W * H * 3)
+        if not rgba:
+            return Image(W, H, rgb)
         rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
         return Image(W, H, rgb)
 

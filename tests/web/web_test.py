@@ -11,12 +11,14 @@ machine.
 import argparse
 import base64
 import os
+import shutil
+import subprocess
 import sys
 import time
 import zlib
 
 sys.dont_write_bytecode = True
-from web_session import ALT, SHIFT, W, H, Failure, WebSession  # noqa: E402
+from web_session import ALT, SHIFT, W, H, Failure, Site, WebSession  # noqa: E402
 from capture_analysis import RATE, describe_tones  # noqa: E402
 from tune_file import tune_bytes, tune_records  # noqa: E402
 from window_session import QUIET, Image, read_ppm  # noqa: E402
@@ -28,6 +30,7 @@ PLAY_GAP = 0.03  # the break before each slot in playback
 OPEN_X, SAVE_AS_X, TOOLBAR_Y = 75, 170, 40
 TAKE = (("w", 0.5), ("e", 0.4), ("1", 0.6), ("2", 0.3))  # each key, then how long until the next
 TAKE_HZ = (112, 122, 130, 147)
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
 def start(session, refs, fragment=""):
@@ -271,7 +274,7 @@ def scenario_fallback_pitch(session, refs):
     session.tools.call("Page.addScriptToEvaluateOnNewDocument", source=(
         "Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });"))
     scenario_keys_pitch(session, refs)
-    if not session.tools.evaluate("document.querySelector('script[src=\"speaker_worklet.js\"]') !== null"):
+    if not session.tools.evaluate("typeof startSynth === 'function'"):
         raise Failure("the synthesiser should have been loaded onto the page's own thread")
     if "no AudioWorklet" not in notice(session):
         raise Failure(f"the page should say that its sound is made on its own thread: {notice(session)!r}")
@@ -433,6 +436,71 @@ def scenario_share_link_bomb(session, refs):
     if bombed > 1.2 * normal:
         raise Failure(f"the bomb took its tab's memory up {bombed / 1e6:.0f} MB, more than 1.2 x a normal "
                       f"link's {normal / 1e6:.0f} MB")
+
+
+def worker_cache(session):
+    return session.tools.evaluate("caches.keys().then((k) => k.filter((n) => n.startsWith('tonquill-')))")
+
+
+def scenario_offline_app(session, refs):
+    """The page installs as an app and works offline after one visit, here under a sub-path:
+    with the server gone a reload draws the screen pixel for pixel, W sounds 112 Hz and OPEN
+    finds a kept tune. After the site's files change, the new build fills its own cache and
+    the next load runs the new files."""
+    root = os.path.join(session.dir, "host")
+    site = os.path.join(root, "tunes", "tonquill")
+    shutil.copytree(session.site_dir, site)
+    host = Site(root)
+    url = host.url + "tunes/tonquill/"
+    try:
+        session.open(url=url)
+        session.wait_for("navigator.serviceWorker.controller !== null", 10, "the service worker to take the page")
+        errors = session.tools.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+        print(f"  installability errors: {errors}; caches {worker_cache(session)}")
+        if errors:
+            raise Failure(f"the page should be installable: {errors}")
+        session.wait_for_screen(refs["start"], 10, "the main screen")
+        record_short_take(session, "qwe")
+        save_as(session, "kept.zel")
+        kept = tune_in_memory(session)
+    finally:
+        host.close()
+
+    session.open(url=url)  # a plain load, as a user's: a reload that skips the caches skips the worker too
+    session.wait_for_screen(refs["start"], 10, "the main screen offline")
+    mark = session.capture.mark()
+    session.key("w")
+    session.capture.wait_for_sound(mark, 5)
+    time.sleep(0.4)
+    expect_one_tone(session, mark, 112, "W offline")
+    type_name(session, OPEN_X, "kept.zel")
+    if tune_in_memory(session) != kept:
+        raise Failure("OPEN offline should find the tune kept before")
+
+    # A new build: a changed page, and a worker with the new files' hash.
+    with open(os.path.join(site, "index.html")) as f:
+        page = f.read()
+    with open(os.path.join(site, "index.html"), "w") as f:
+        f.write(page.replace("<title>Tonquill</title>", "<title>Tonquill, built anew</title>"))
+    subprocess.run(["cmake", f"-DSITE={site}", "-DTEMPLATE=" + os.path.join(SOURCE, "web", "service_worker.js.in"),
+                    "-P", os.path.join(SOURCE, "web", "service_worker.cmake")], check=True)
+    host = Site(root, host.port)
+    try:
+        old = worker_cache(session)
+        session.open(url=url)
+
+        session.wait_for(f"caches.keys().then((k) => k.filter((n) => n.startsWith('tonquill-')))"
+                         f".then((k) => k.length === 1 && k[0] !== {old[0]!r})", 10, "the new build's cache alone")
+        if session.tools.evaluate("document.title") != "Tonquill":
+            raise Failure("the load that found the new build should still run the old one, whole")
+        session.open(url=url)
+        title = session.wait_for("document.title", 5, "the new build")
+        print(f"  after the change: caches {worker_cache(session)}, the page titled {title!r}")
+        if title != "Tonquill, built anew":
+            raise Failure(f"the load after the new build was stored should run the new files; the page is {title!r}")
+        session.wait_for_screen(refs["start"], 10, "the main screen of the new build")
+    finally:
+        host.close()
 
 
 def scenario_open_file(session, refs):

@@ -1,0 +1,16 @@
+# Writes the page's service worker (SITE/service_worker.js) from TEMPLATE: the list of the
+# site's files, and a hash of all of them that names this build's cache.
+file(GLOB files RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files service_worker.js)
+list(SORT files)
+set(summary "")
+set(listed "")
+foreach(name IN LISTS files)
+  file(SHA256 ${SITE}/${name} digest)
+  string(APPEND summary "${name} ${digest}\n")
+  string(APPEND listed "'${name}', ")
+endforeach()
+string(SHA256 SITE_BUILD "${summary}")
+string(SUBSTRING ${SITE_BUILD} 0 16 SITE_BUILD)
+set(SITE_FILES "${listed}")
+configure_file(${TEMPLATE} ${SITE}/service_worker.js @ONLY)
