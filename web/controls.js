@@ -133,12 +133,23 @@
     }
   });
 
-  document.getElementById('download').addEventListener('click', () => {
+  function sameBytes(a, b) {
+    return a.length === b.length && a.every((v, i) => v === b[i]);
+  }
+
+  // A file for the browser to download, under `name`.
+  page.download = (name, bytes) => {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([tuneInMemory()], { type: 'application/x-zel' }));
-    link.download = 'tune.zel';
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/x-zel' }));
+    link.download = name;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  };
+
+  // The download is named after the tune's file when it has one.
+  document.getElementById('download').addEventListener('click', () => {
+    const name = textAt(Module._PageTuneName()).split('/').pop();
+    page.download(name || 'tune.zel', tuneInMemory());
   });
 
   document.getElementById('share').addEventListener('click', async () => {
@@ -163,11 +174,15 @@
   }
 
   // What the last import said: why it refused the file, or what it warns of.
-  function importNote() {
-    const at = Module._PageImportNote();
+  // A string of the program's, in UTF-8 up to its 0 byte.
+  function textAt(at) {
     let end = at;
     while (HEAPU8[end] !== 0) ++end;
     return new TextDecoder().decode(HEAPU8.subarray(at, end));
+  }
+
+  function importNote() {
+    return textAt(Module._PageImportNote());
   }
 
   // The chosen file goes into the folder under a free name, and the program loads it as it
@@ -181,6 +196,13 @@
     if (!file || page.ended()) return;
     let bytes = new Uint8Array(await file.arrayBuffer());
     let wanted = file.name.replace(/[\\/]/g, '_') || 'tune.zel';
+    // The same tune, kept under the same name, opens as it is: no copy is kept.
+    if (isTune(bytes) && FS.analyzePath(page.folderPath + '/' + wanted).exists &&
+        sameBytes(page.readLocal(wanted), bytes)) {
+      Module.ccall('PageOfferTune', null, ['string'], [wanted]);
+      page.inputArrived();
+      return;
+    }
     if (!isTune(bytes)) {
       bytes = imported(bytes);
       const note = importNote();

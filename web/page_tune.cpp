@@ -29,6 +29,9 @@ const uint8_t* PageTuneBytes() {
 
 std::size_t PageTuneSize() { return size; }
 
+// The name the tune was opened or saved under; empty when it has none yet.
+const char* PageTuneName() { return FileName.c_str(); }
+
 // A MIDI file, RTTTL ringtone or beep command line chosen on the page, made a tune file
 // as tonquill-import makes it with its defaults; nullptr when it is none of them.
 // PageImportSize then gives the length, and PageImportNote why it was refused or what the

@@ -517,10 +517,22 @@ Module.page = (() => {
     });
   }
 
+  // Version 2 keeps, beside each tune's bytes, when it was saved.
   function openFolder() {
-    const r = indexedDB.open('tonquill', 1);
-    r.onupgradeneeded = () => r.result.createObjectStore('tunes');
+    const r = indexedDB.open('tonquill', 2);
+    r.onupgradeneeded = () => {
+      for (const name of ['tunes', 'saved'])
+        if (!r.result.objectStoreNames.contains(name)) r.result.createObjectStore(name);
+    };
     return request(r);
+  }
+
+  // When each kept tune was saved, in milliseconds since 1970; unknown for tunes kept
+  // before the page noted it. Whoever shows the folder hears of every change.
+  const savedAt = new Map();
+  const folderWatchers = [];
+  function folderChanged() {
+    for (const watcher of folderWatchers) watcher();
   }
 
   function nameIn(path) {
@@ -532,6 +544,10 @@ Module.page = (() => {
     FS.writeFile(FolderPath + '/' + name, bytes);
   }
 
+  function readLocal(name) {
+    return FS.readFile(FolderPath + '/' + name);
+  }
+
   // Read while the program's module loads.
   // Private windows and some browsers refuse IndexedDB, or never answer: then the folder
   // lasts for this visit only, and the line under the screen says so.
@@ -541,9 +557,12 @@ Module.page = (() => {
     try {
       const read = (async () => {
         const db = await openFolder();
-        const store = db.transaction('tunes').objectStore('tunes');
-        const kept = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
-        return { db, kept };
+        const t = db.transaction(['tunes', 'saved']);
+        const tunes = t.objectStore('tunes'), saved = t.objectStore('saved');
+        const [names, files, dated, dates] = await Promise.all([request(tunes.getAllKeys()), request(tunes.getAll()),
+          request(saved.getAllKeys()), request(saved.getAll())]);
+        dated.forEach((name, i) => savedAt.set(name, dates[i]));
+        return { db, kept: [names, files] };
       })();
       const late = new Promise((resolve, reject) => {
         timer = setTimeout(() => reject(new Error('no answer')), FolderAnswerMillis);
@@ -567,25 +586,72 @@ Module.page = (() => {
     FS.chdir(FolderPath);
     if (typeof BroadcastChannel !== 'undefined') {
       folder.channel = new BroadcastChannel('tonquill-tunes');
-      folder.channel.onmessage = (e) => writeLocal(e.data.name, e.data.bytes);
+      folder.channel.onmessage = (e) => {
+        if (e.data.deleted) {
+          unlinkLocal(e.data.name);
+        } else {
+          writeLocal(e.data.name, e.data.bytes);
+          savedAt.set(e.data.name, e.data.saved);
+        }
+        folderChanged();
+      };
     }
-    return stored.then(([names, files]) => names.forEach((name, i) => {
-      if (!FS.analyzePath(FolderPath + '/' + name).exists) writeLocal(name, files[i]);
-    }));
+    return stored.then(([names, files]) => {
+      names.forEach((name, i) => {
+        if (!FS.analyzePath(FolderPath + '/' + name).exists) writeLocal(name, files[i]);
+      });
+      folderChanged();
+    });
+  }
+
+  function unlinkLocal(name) {
+    if (FS.analyzePath(FolderPath + '/' + name).exists) FS.unlink(FolderPath + '/' + name);
+  }
+
+  function transact(stores, act) {
+    return new Promise((resolve, reject) => {
+      const t = folder.db.transaction(stores, 'readwrite');
+      act(t);
+      t.oncomplete = resolve;
+      t.onabort = t.onerror = () => reject(t.error);
+    });
   }
 
   async function store(name, bytes) {
     await stored;
-    if (!folder.db) return;
-    await new Promise((resolve, reject) => {
-      const t = folder.db.transaction('tunes', 'readwrite');
-      t.objectStore('tunes').put(bytes, name);
-      t.oncomplete = () => {
-        if (folder.channel) folder.channel.postMessage({ name, bytes });
-        resolve();
-      };
-      t.onabort = t.onerror = () => reject(t.error);
-    });
+    const saved = Date.now();
+    if (folder.db) {
+      await transact(['tunes', 'saved'], (t) => {
+        t.objectStore('tunes').put(bytes, name);
+        t.objectStore('saved').put(saved, name);
+      });
+      if (folder.channel) folder.channel.postMessage({ name, bytes, saved });
+    }
+    savedAt.set(name, saved);
+    folderChanged();
+  }
+
+  // A kept tune taken out of the browser, here and in its other tabs.
+  async function forget(name) {
+    await stored;
+    if (folder.db) {
+      await transact(['tunes', 'saved'], (t) => {
+        t.objectStore('tunes').delete(name);
+        t.objectStore('saved').delete(name);
+      });
+      if (folder.channel) folder.channel.postMessage({ name, deleted: true });
+    }
+    unlinkLocal(name);
+    savedAt.delete(name);
+    folderChanged();
+  }
+
+  // The kept tunes: name, size in bytes and when saved (or null), by name. A save's new
+  // file is named with a dot until it takes its place.
+  function keptTunes() {
+    return FS.readdir(FolderPath).filter((name) => !name.startsWith('.') &&
+      FS.isFile(FS.stat(FolderPath + '/' + name).mode)).sort()
+      .map((name) => ({ name, size: FS.stat(FolderPath + '/' + name).size, saved: savedAt.get(name) || null }));
   }
 
   // A save's new file takes the place of `target`: true once it is stored.
@@ -630,7 +696,9 @@ Module.page = (() => {
 
   return {
     present, toggleFullScreen, inputArrived, nextEvent, mouseState, speaker, restSpeaker, takeSpeakerWoken,
-    textEntry, showMessage, putInPlace, end, say, writeLocal, store, folderPath: FolderPath, ended: () => ended,
+    textEntry, showMessage, putInPlace, end, say, writeLocal, readLocal, store, forget, keptTunes,
+    folderPath: FolderPath,
+    watchFolder: (watcher) => folderWatchers.push(watcher), folderChanged, ended: () => ended,
     // For tests and users' scripts: the program's frame at its own size, how the canvas
     // shows it, and the speaker: 'running', 'suspended' (resting), or null before the
     // first key, click or tap.

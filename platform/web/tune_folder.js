@@ -18,7 +18,9 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function(wakeUp) {
       var target = PATH_FS.resolve(newPath);
       Module.page.putInPlace(oldPath, target).then(function(stored) {
-        wakeUp(stored ? rename() : -{{{ cDefine('EIO') }}});
+        var result = stored ? rename() : -{{{ cDefine('EIO') }}};
+        Module.page.folderChanged();
+        wakeUp(result);
       });
     });
   },
