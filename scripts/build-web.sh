@@ -17,7 +17,9 @@ fi
 # Debian's acorn only here.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DTONQUILL_ICON_TOOL="$icons" >/dev/null
+else
+  cmake "$build" -DTONQUILL_ICON_TOOL="$icons" >/dev/null
 fi
-cmake "$build" -DTONQUILL_ICON_TOOL="$icons" >/dev/null
 cmake --build "$build"
