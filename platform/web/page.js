@@ -21,7 +21,6 @@ Module.page = (() => {
   if (matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0)
     document.body.classList.add('touch');
 
-
   // The screen ---------------------------------------------------------------------------
 
   // The program's frame at its own size; the canvas shows it scaled.

@@ -34,20 +34,19 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
   const BurstGapMillis = 2;
   const Kept = 256;
 
-  // The last `Kept` values, and the least or the most of them.
+  // The last `Kept` values, and the least and the most of them, found as a value comes
+  // (once a burst or a change), not on each of the calls that read them.
   class Window {
     constructor() {
       this.values = [];
+      this.least = null;
+      this.most = null;
     }
     add(value) {
       this.values.push(value);
       if (this.values.length > Kept) this.values.shift();
-    }
-    least() {
-      return Math.min(...this.values);
-    }
-    most() {
-      return Math.max(...this.values);
+      this.least = Math.min(...this.values);
+      this.most = Math.max(...this.values);
     }
   }
 
@@ -67,8 +66,12 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
       this.frames = 0;  // asked for in the burst under way
       this.port.onmessage = (e) => {
         if (Array.isArray(e.data)) this.offsets.add(e.data[3]);
-        // After a rest the frames resume where they stopped: the bursts' times start anew.
-        else this.starts = new Window();
+        // After a rest the frames resume where they stopped: the bursts' times start anew,
+        // from the next call.
+        else {
+          this.starts = new Window();
+          this.lastCall = -Infinity;
+        }
         postChange(this.synth, e.data);
       };
     }
@@ -83,8 +86,8 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
       }
       this.lastCall = now;
       this.frames += out.length;
-      const micros = this.offsets.values.length ? (this.starts.least() + frameMillis - this.offsets.most()) * 1000 : -1;
-      renderInto(this.synth, out, micros, this.bursts.values.length ? this.bursts.most() : 0);
+      const micros = this.offsets.most === null ? -1 : (this.starts.least + frameMillis - this.offsets.most) * 1000;
+      renderInto(this.synth, out, micros, this.bursts.most || 0);
       return true;
     }
   }
