@@ -21,7 +21,7 @@ test_packages=(
   python3 python3-mido python3-pil
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base
   dpkg-dev file lintian graphviz
-  chromium python3-websocket
+  chromium firefox-esr python3-websocket
 )
 case "${1:-all}" in
   run) packages=("${run_packages[@]}") ;;

@@ -15,7 +15,7 @@ if [ -x tests/window/probe.sh ]; then
 fi
 echo "== web page probe"
 if scripts/build-web.sh "$build/tests/web/build" >/dev/null; then
-  /usr/bin/python3 tests/web/web_probe.py --site "$build/tests/web/build/site" || status=1
+  /usr/bin/python3 tests/web/web_probe.py --site "$build/tests/web/build/site" --export "$build/tools/tonquill-export" || status=1
 else
   status=1
 fi

@@ -352,49 +352,85 @@ TEST(SpeakerTimeline, TimedTonesKeepTheirDelayOnADriftingDevice) {
 }
 
 // A web page's audio thread asks for 128 frames a call, but in bursts: as much as the
-// device takes at once (600 frames every 12.5 ms, 4 or 5 calls back to back). Told that
-// period, the timeline holds a timed tone back by it, so each tone is heard the same time
-// after its moment wherever in the period it comes, within the millisecond by which the
-// queue seen at a burst's first call moves as bursts of 4 and 5 calls alternate; held back
-// by one call's frames only, a tone that comes after a burst would wait for the next one.
-TEST(SpeakerTimeline, TimedTonesKeepTheirDelayOnADeviceThatAsksInBursts) {
-    constexpr int Quantum = 128, DeviceFrames = 600, Buffer = 2 * DeviceFrames;
-    constexpr int64_t Burst = 12'500;
-    for (const int period : {DeviceFrames + Quantum, 0}) {
-        SCOPED_TRACE(period ? "told the device's period" : "not told it");
-        SpeakerTimeline timeline(Rate);
-        std::vector<float> samples;
-        // At each burst the device tops its buffer up in whole calls; frame f is heard at
-        // f / Rate seconds.
-        const auto runUntil = [&](int64_t micros) {
-            for (int64_t at = static_cast<int64_t>(samples.size()) * 1'000'000 / Rate / Burst * Burst; at <= micros;
-                 at += Burst) {
-                const int64_t played = at * Rate / 1'000'000;
-                while (static_cast<int64_t>(samples.size()) < played + Buffer) {
-                    samples.resize(samples.size() + Quantum);
-                    timeline.Render(samples.data() + samples.size() - Quantum, Quantum, at, period);
-                }
+// device takes at once (600 frames every 12.5 ms, 4 or 5 calls back to back). Its only
+// clock reads whole bursts, so it times each call as the page's audio thread does: from
+// the earliest any burst came for its frames, plus the frames since, less `settling`, by
+// which that reading is still too late in a stream's first bursts. A timed change posts at
+// its moment.
+class BurstyDevice {
+public:
+    BurstyDevice(int period, int64_t settling = 0) : period_(period), settling_(settling) {}
+
+    SpeakerTimeline timeline{Rate};
+    std::vector<float> samples;
+
+    void RunUntil(int64_t micros) {
+        for (int64_t at = static_cast<int64_t>(samples.size()) * 1'000'000 / Rate / Burst * Burst; at <= micros;
+             at += Burst) {
+            const int64_t played = at * Rate / 1'000'000;
+            least_ = std::min(least_, at - static_cast<int64_t>(samples.size()) * 1'000'000 / Rate);
+            const int64_t reading = at < SettledBy ? settling_ : 0;
+            while (static_cast<int64_t>(samples.size()) < played + Buffer) {
+                const int64_t now = least_ + static_cast<int64_t>(samples.size()) * 1'000'000 / Rate + reading;
+                samples.resize(samples.size() + Quantum);
+                timeline.Render(samples.data() + samples.size() - Quantum, Quantum, now, period_);
             }
-        };
-        runUntil(1'000'000);
-        std::vector<int64_t> delays;
-        for (int64_t i = 0; i < 40; ++i) {
-            const int64_t micros = 1'000'000 + i * 301'017;  // every phase of a burst
-            runUntil(micros);
-            const std::size_t from = samples.size();
-            timeline.PostTone(micros, DivisorForHz(330), false);
-            runUntil(micros + 150'000);
-            timeline.PostSilence(micros + 150'000);
-            runUntil(micros + 300'000);
-            const auto on = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.end(),
-                                         [](float v) { return v != 0.0f; });
-            delays.push_back((on - samples.begin()) * 1'000'000 / Rate - micros);
         }
+    }
+    // A tone at `micros` for `heldMicros`: when it is heard after its moment, and for how long.
+    std::pair<int64_t, int64_t> Timed(int64_t micros, int64_t heldMicros) {
+        RunUntil(micros);
+        const std::size_t from = samples.size();
+        timeline.PostTone(micros, DivisorForHz(330), false);
+        RunUntil(micros + heldMicros);
+        timeline.PostSilence(micros + heldMicros);
+        RunUntil(micros + heldMicros + 30'000);
+        const auto on = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(from), samples.end(),
+                                     [](float v) { return v != 0.0f; });
+        const auto off = std::find_if(on, samples.end(), [](float v) { return v == 0.0f; });
+        return {(on - samples.begin()) * 1'000'000 / Rate - micros, (off - on) * 1'000'000 / Rate};
+    }
+
+    static constexpr int Quantum = 128, DeviceFrames = 600, Buffer = 2 * DeviceFrames;
+    static constexpr int64_t Burst = 12'500, SettledBy = 1'200'000;
+
+private:
+    int period_;
+    int64_t settling_;
+    int64_t least_ = INT64_MAX;
+};
+
+// Told its period (the page's audio thread tells the largest burst, and a call more for a
+// change's way to it), the timeline holds a timed tone back by it, so each tone is heard
+// the same time after its moment wherever in the period it comes; held back by one call's
+// frames only, a tone that comes after a burst would wait for the next one.
+TEST(SpeakerTimeline, TimedTonesKeepTheirDelayOnADeviceThatAsksInBursts) {
+    for (const int period : {6 * BurstyDevice::Quantum, 0}) {
+        SCOPED_TRACE(period ? "told the device's period" : "not told it");
+        BurstyDevice device(period);
+        device.RunUntil(1'000'000);
+        std::vector<int64_t> delays;
+        for (int64_t i = 0; i < 40; ++i)  // every phase of a burst
+            delays.push_back(device.Timed(1'000'000 + i * 301'017, 150'000).first);
         const auto [least, most] = std::minmax_element(delays.begin(), delays.end());
         if (period)
-            EXPECT_LE(*most - *least, 1'000) << "from " << *least << " to " << *most << " us";
+            EXPECT_LE(*most - *least, 50) << "from " << *least << " to " << *most << " us";
         else
-            EXPECT_GT(*most - *least, Burst / 2) << "from " << *least << " to " << *most << " us";
+            EXPECT_GT(*most - *least, BurstyDevice::Burst / 2) << "from " << *least << " to " << *most << " us";
+    }
+}
+
+// While the reading of such a clock settles (here it moves 6 ms, a stream's first second),
+// a playback's slots keep their spacing from its first to the sample: every tone has the
+// delay and the length of the first.
+TEST(SpeakerTimeline, APlaybackKeepsItsSpacingWhileTheClockSettles) {
+    BurstyDevice device(6 * BurstyDevice::Quantum, 6'000);
+    device.RunUntil(200'000);
+    const auto first = device.Timed(1'000'000, 70'000);
+    for (int64_t i = 1; i < 12; ++i) {
+        const auto tone = device.Timed(1'000'000 + i * 100'000, 70'000);
+        EXPECT_NEAR(tone.first, first.first, 21) << "tone " << i;
+        EXPECT_NEAR(tone.second, first.second, 21) << "tone " << i;
     }
 }
 

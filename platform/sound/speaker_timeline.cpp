@@ -84,6 +84,19 @@ void SpeakerTimeline::FollowDevice(int64_t blockStart, int frames, int64_t now, 
     anchorMicros_ = now;
 }
 
+// A device that asks in bursts is timed by its caller from the frames themselves (a web
+// page's audio thread: when the earliest burst came for them), so each call's moment is
+// where its first frame lies on the program's clock, and nothing is queued beyond it.
+void SpeakerTimeline::FollowClock(int64_t blockStart, int64_t now) {
+    periodMicros_ = std::max<int64_t>(std::llround(holdFrames_ * 1e6 / wave_.SampleRate()), 1);
+    waking_ = started_ && rested_;
+    started_ = true;
+    rested_ = false;
+    leadFrames_ = 0.0;
+    anchorFrame_ = blockStart;
+    anchorMicros_ = now;
+}
+
 // Each stream's own means, and the sums about them of all streams: the slope within streams.
 void SpeakerTimeline::LeadLine::Add(double seconds, double lead) {
     ++count;
@@ -120,6 +133,9 @@ void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart, int
         frame =
             blockStart + std::max<int64_t>(std::llround(leadFrames_ + DeviceFramesIn(change.micros + wait - now)), 0);
         waking_ = false;
+        chaining_ = held && bursty_;
+        chainFrame_ = frame;
+        chainMicros_ = change.micros;
     } else if (placedAny_ && gap < burstMicros_) {
         frame = std::max(lastPlannedFrame_ + FramesIn(std::max<int64_t>(gap, 0)), blockStart);
     } else if (held && clocked_) {
@@ -127,7 +143,29 @@ void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart, int
         // asked for early or late do not move.
         const int64_t due =
             anchorFrame_ + std::llround(DeviceFramesIn(change.micros - anchorMicros_) + leadFrames_) + holdFrames_;
-        frame = std::clamp<int64_t>(due, blockStart, blockStart + holdFrames_);
+        // No sooner than the block being rendered.
+        const int64_t soonest = std::clamp<int64_t>(due, blockStart, blockStart + holdFrames_);
+        int64_t planned = soonest;
+        // On a device that asks in bursts, the clock reads it coarsely (a web page's audio
+        // thread: whole milliseconds, bursts that come early or late by a period). There a
+        // timed change after timed changes (a playback's slots) keeps its distance from the
+        // first of them, to the sample, as long as that lies within a period of where the
+        // clock puts it.
+        if (chaining_) {
+            const int64_t chained = chainFrame_ + std::llround(DeviceFramesIn(change.micros - chainMicros_));
+            if (chained >= blockStart && std::abs(chained - soonest) <= holdFrames_)
+                planned = chained;
+            else
+                chaining_ = false;
+        }
+        if (!chaining_ && bursty_) {
+            chaining_ = true;
+            chainFrame_ = soonest;
+            chainMicros_ = change.micros;
+        }
+        frame = planned;
+    } else {
+        chaining_ = false;
     }
     // The next change of a burst keeps its spacing from where this one was planned: a
     // break stretched below does not push the rest of the burst later.
@@ -148,11 +186,15 @@ void SpeakerTimeline::Place(const SpeakerChange& change, int64_t blockStart, int
 void SpeakerTimeline::Render(float* out, int frames, int64_t nowMicros, int periodFrames) {
     if (frames <= 0) return;
     clocked_ = true;
+    bursty_ = periodFrames > frames;
     holdFrames_ = std::max(frames, periodFrames);
     const int64_t blockStart = nextFrame_;
     const int64_t previous = lastCallMicros_;
     lastCallMicros_ = nowMicros;
-    FollowDevice(blockStart, frames, nowMicros, previous);
+    if (bursty_)
+        FollowClock(blockStart, nowMicros);
+    else
+        FollowDevice(blockStart, frames, nowMicros, previous);
     SpeakerChange change{};
     while (pendingCount_ < pending_.size() && queue_.Pop(change)) Place(change, blockStart, nowMicros);
     waking_ = false;
@@ -162,6 +204,7 @@ void SpeakerTimeline::Render(float* out, int frames, int64_t nowMicros, int peri
 void SpeakerTimeline::Render(float* out, int frames) {
     if (frames <= 0) return;
     clocked_ = false;
+    bursty_ = false;
     SpeakerChange change{};
     while (pendingCount_ < pending_.size() && queue_.Pop(change)) Place(change, nextFrame_, 0);
     RenderBlock(out, frames);

@@ -28,6 +28,11 @@
 // (the audio thread held while the device drained) the first change is placed as far into
 // the new stream as the queue ran ahead in steady state, and half a block more, the average
 // wait for the next block: it sounds with the delay of steady state.
+//
+// A device that asks in bursts (a web page's audio thread) is timed by its caller, whose
+// clock reads the device coarsely: each call's moment is taken as given, and a timed change
+// after timed changes keeps its distance from the first of them to the sample, so that a
+// playback keeps the spacing of the export while that reading settles.
 #pragma once
 
 #include <array>
@@ -96,6 +101,7 @@ private:
 
     void RenderBlock(float* out, int frames);
     void FollowDevice(int64_t blockStart, int frames, int64_t now, int64_t previous);
+    void FollowClock(int64_t blockStart, int64_t now);
     void Place(const SpeakerChange& change, int64_t blockStart, int64_t now);
     int64_t FramesIn(int64_t micros) const;
     // The frames the device plays in that time, by its own clock.
@@ -120,9 +126,16 @@ private:
     int64_t periodMicros_ = 1;
     int holdFrames_ = 0;    // how long a timed change is held back: the device's period
     bool clocked_ = false;  // blocks come with their moments on the program's clock
+    bool bursty_ = false;   // and in several calls for each of the device's periods
     bool rested_ = false;   // written by the program only while this thread is held
     bool waking_ = false;   // the first change after a rest is still to be placed
     std::atomic<bool> fellBehind_{false};
+
+    // On a bursty device, the first of the timed changes placed one after another since
+    // the last answer to input, and where the clock put it.
+    bool chaining_ = false;
+    int64_t chainFrame_ = 0;
+    int64_t chainMicros_ = 0;
 
     // The change placed last, and the last off.
     bool placedAny_ = false;

@@ -29,8 +29,8 @@ function renderInto(synth, out, nowMicros, periodFrames) {
 
 if (typeof AudioWorkletProcessor !== 'undefined') {
   // The browser asks for 128 frames a call, but in bursts: a few calls back to back, as
-  // much as the device takes at once. The largest of the last bursts is the device's
-  // period, by which a timed change is held back, as on the desktop by a block.
+  // much as the device takes at once. The largest of the last bursts, and a call more, is
+  // the device's period, by which a timed change is held back, as on the desktop by a block.
   const BurstGapMillis = 2;
   const Kept = 256;
 
@@ -87,7 +87,8 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
       this.lastCall = now;
       this.frames += out.length;
       const micros = this.offsets.most === null ? -1 : (this.starts.least + frameMillis - this.offsets.most) * 1000;
-      renderInto(this.synth, out, micros, this.bursts.most || 0);
+      // A change posted just before a burst reaches this thread a call later.
+      renderInto(this.synth, out, micros, this.bursts.most === null ? 0 : this.bursts.most + out.length);
       return true;
     }
   }

@@ -69,6 +69,9 @@ struct State {
     // event ending it; otherwise -1. Speaker changes made on waking are stamped with it:
     // the browser's timers fire late, and the program meant that moment.
     int64_t wakeDue = -1;
+    // When that wait began: a change made on waking from a wait begun after the last input
+    // is the program's own timing (a playback's first slot, after its break), not an answer.
+    int64_t waitBegan = 0;
     int64_t lastStamp = 0;
     int64_t timeOfDayAtStart = 0;
     uint64_t toldOverlay = 0;
@@ -192,8 +195,9 @@ void RestSpeakerIfDue(int64_t now) {
 
 void SetSpeaker(uint16_t divisor) {
     const int64_t now = backend::MonotonicMicros();
-    const bool prompt = now - state.inputAt < synth::SpeakerTimeline::AnswerMicros;
-    const int64_t stamp = !prompt && state.wakeDue >= 0 ? std::max(state.wakeDue, state.lastStamp) : now;
+    const bool timed = state.wakeDue >= 0 && state.waitBegan > state.inputAt;
+    const bool prompt = !timed && now - state.inputAt < synth::SpeakerTimeline::AnswerMicros;
+    const int64_t stamp = timed ? std::max(state.wakeDue, state.lastStamp) : now;
     state.lastStamp = stamp;
     state.divisor = divisor;
     state.speakerResting = false;
@@ -205,8 +209,11 @@ int WaitMillis(int64_t micros) { return static_cast<int>(std::max<int64_t>(1, mi
 
 // A wait of the program's clock, due to end at `due`.
 void WaitUntil(int64_t millis, int64_t due) {
+    const int64_t began = backend::MonotonicMicros();
     const bool timedOut = PageWaitForEvent(static_cast<int>(millis));
-    if (timedOut) state.wakeDue = std::min(due, backend::MonotonicMicros());
+    if (!timedOut) return;
+    state.wakeDue = std::min(due, backend::MonotonicMicros());
+    state.waitBegan = began;
 }
 
 }  // namespace

@@ -6,15 +6,18 @@ measured in the same run:
 - idle CPU of all Chromium processes, against a blank page;
 - key-to-tone latency, against a minimal page that starts an oscillator on keydown;
 - tap-to-tone latency on a phone, against a minimal page that starts one when a finger lands;
+- how far a playback's onsets lie from the export's, against a page playing the same tune
+  with setTimeout;
 - the gzip size of everything the page loads.
 
-    web_probe.py --site build/tests/web/build/site
+    web_probe.py --site build/tests/web/build/site --export build/tools/tonquill-export
 
 Exit code 0 when every figure meets its target, 1 otherwise.
 """
 
 import argparse
 import gzip
+import json
 import os
 import random
 import shutil
@@ -26,6 +29,9 @@ import time
 
 sys.dont_write_bytecode = True
 from web_session import Failure, WebSession  # noqa: E402
+from web_test import link_to, play_back  # noqa: E402
+from playback_timing import TUNE, exported_tones, timing_errors  # noqa: E402
+from tune_file import tune_bytes  # noqa: E402
 from window_session import QUIET, RATE  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -45,6 +51,8 @@ TAPS = 40
 TAP_HOLD = 0.08
 PIANO_KEY = (146, 230)  # its second key, 112 Hz as the oscillator pages sound
 BACKDROP = (400, 350)  # no zone: the press silences, the lift sounds nothing
+PLAYBACKS = 5
+PLAYBACK_RATIO_TARGET = 0.5
 SIZE_TARGET = 250 * 1024
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -55,6 +63,7 @@ def build_references(folder):
     shutil.copy(os.path.join(HERE, "reference", "first_frame.html"), folder)
     shutil.copy(os.path.join(HERE, "reference", "oscillator.html"), folder)
     shutil.copy(os.path.join(HERE, "reference", "tap_oscillator.html"), folder)
+    shutil.copy(os.path.join(HERE, "reference", "timeout_player.html"), folder)
     with open(os.path.join(folder, "blank.html"), "w") as f:
         f.write("<!doctype html><title>Blank</title>\n")
     env = dict(os.environ, NODE_PATH=":".join(filter(None, [os.environ.get("NODE_PATH"), "/usr/share/nodejs"])))
@@ -114,6 +123,23 @@ def to_tone(session, url, pauses, act, end, what):
     return latencies
 
 
+def playback_errors(session, url, exported):
+    """The worst onset error of each of PLAYBACKS playbacks (Alt+P) of the tune at `url`,
+    against the export, in seconds."""
+    session.open(url=url, ready="document.readyState === 'complete'")
+    time.sleep(1.0)
+    session.key(" ", code="Space", vk=32)  # the gesture that lets the page sound
+    time.sleep(0.5)
+    worst = []
+    for _ in range(PLAYBACKS):
+        errors = timing_errors(play_back(session), exported)
+        if errors is None:
+            raise Failure(f"{url}: a playback did not sound the tune's {len(exported)} tones")
+        worst.append(max(map(abs, errors[0])))
+        time.sleep(0.3)
+    return worst
+
+
 def random_pauses(pause, count):
     """One more than `count`, for the uncounted first: the same for the page and its reference."""
     return [random.uniform(*pause) for _ in range(count + 1)]
@@ -138,6 +164,7 @@ def verdict(ok):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--site", required=True)
+    parser.add_argument("--export", required=True, help="tonquill-export, whose sound the playbacks are held to")
     args = parser.parse_args()
     root = tempfile.mkdtemp(prefix="tq-web-probe-")
     ok = []
@@ -186,6 +213,17 @@ def main():
                 mine = to_tone(session, page, pauses, press_w, space, "pressing W")
                 theirs = to_tone(session, base + "oscillator.html", pauses, press_w, space, "pressing W")
                 report_latency(f"key to tone{what}, median of {presses} presses", mine, theirs, "oscillator page", ok)
+
+            # A tune played back in the page, and by setTimeout in a page of its own, each
+            # against the export of the same tune, which places every change at its sample.
+            exported = exported_tones(args.export)
+            mine = playback_errors(session, page + link_to(tune_bytes(TUNE)), exported)
+            theirs = playback_errors(session, base + "timeout_player.html#" + json.dumps(TUNE), exported)
+            ratio = max(mine) / max(max(theirs), 1 / RATE)
+            ok.append(ratio <= PLAYBACK_RATIO_TARGET)
+            print(f"playback onsets against the export, worst of {PLAYBACKS} playbacks of {len(TUNE)} notes: "
+                  f"{1000 * max(mine):.2f} ms; setTimeout page {1000 * max(theirs):.2f} ms; {ratio:.2f}x "
+                  f"(target <= {PLAYBACK_RATIO_TARGET}x): {verdict(ok[-1])}")
 
             # On a phone the page sounds a piano key when the finger lifts, and the reference
             # when it lands: each is timed from the touch event that sounds it.

@@ -187,6 +187,10 @@ class WebSession(Session):
         self.tools.call("Page.navigate", url=(url or self.site.url) + fragment)
         self.wait_for(ready, 20, "the page to load")
 
+    def enable_log(self):
+        """The console's errors are kept from here on, failed loads too."""
+        self.tools.call("Log.enable")
+
     def reload(self):
         self.tools.call("Page.reload", ignoreCache=True)
         time.sleep(0.2)

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""Runs the page in a headless Chromium with a private sound server, one scenario per call:
+"""Runs the page in a headless Chromium (or, with --browser firefox, a Firefox ESR) with a
+private sound server, one scenario per call:
 
-    web_test.py SCENARIO --site build/web/site --reference DIR [--keep DIR]
+    web_test.py SCENARIO --site build/web/site --reference DIR [--export TOOL] [--browser B] [--keep DIR]
+
+--export names tonquill-export, whose sound the playback_exact scenario holds the page to.
 
 Exit code 0 when the scenario saw what it expected, 1 with the reason otherwise. The
 reference pictures come from window_reference, which renders the screens on the headless
@@ -20,7 +23,9 @@ import zlib
 
 sys.dont_write_bytecode = True
 from web_session import ALT, SHIFT, W, H, Failure, Site, WebSession  # noqa: E402
+from firefox_session import FirefoxSession  # noqa: E402
 from capture_analysis import RATE, describe_tones  # noqa: E402
+from playback_timing import TUNE as EXACT_TUNE, exported_tones, timing_errors  # noqa: E402
 from tune_file import tune_bytes, tune_records  # noqa: E402
 from window_session import QUIET, Image, read_ppm  # noqa: E402
 from window_test import expect_pitch, listen  # noqa: E402
@@ -28,10 +33,12 @@ from window_test import expect_pitch, listen  # noqa: E402
 # A recorded delay is whole hundredths, and each key takes a few milliseconds to arrive.
 RECORD_TOLERANCE = 0.02
 PLAY_GAP = 0.03  # the break before each slot in playback
+EXACT_TOLERANCE = 0.003  # of a playback's onsets and lengths from the export's
 OPEN_X, SAVE_AS_X, TOOLBAR_Y = 75, 170, 40
 TAKE = (("w", 0.5), ("e", 0.4), ("1", 0.6), ("2", 0.3))  # each key, then how long until the next
 TAKE_HZ = (112, 122, 130, 147)
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+EXPORT_TOOL = None  # tonquill-export, from --export
 
 
 def start(session, refs, fragment=""):
@@ -178,13 +185,15 @@ def logged_errors(session):
     errors += [e["params"]["exceptionDetails"].get("exception", {}).get("description")
                or e["params"]["exceptionDetails"].get("text") for e in events
                if e.get("method") == "Runtime.exceptionThrown"]
+    errors += [e["params"].get("text") for e in events
+               if e.get("method") == "log.entryAdded" and e["params"].get("level") == "error"]
     return errors
 
 
 def scenario_start(session, refs):
     """The canvas shows exactly the headless machine's main screen; a line says what starts
     the sound; the load logs no error and fetches no missing file (the icon included)."""
-    session.tools.call("Log.enable")
+    session.enable_log()
     start(session, refs)
     line = session.tools.evaluate("document.getElementById('sound-note').textContent")
     print(f"  beside the canvas: {line!r}")
@@ -227,7 +236,7 @@ def scenario_failures_said(session, refs):
     """Each thing the page cannot have gets its line, and no uncaught error: opened as a
     file, no WebAssembly, IndexedDB refused or silent (the program runs all the same),
     speaker.wasm missing (said at the first key)."""
-    session.tools.call("Log.enable")
+    session.enable_log()
     for what, script, said, runs in FAILURES:
         added = script and session.tools.call("Page.addScriptToEvaluateOnNewDocument", source=script)["identifier"]
         session.tools.events.clear()
@@ -355,6 +364,48 @@ def link_to(tune):
     """The fragment of a share link to `tune`: raw DEFLATE in base64url without padding."""
     packer = zlib.compressobj(9, zlib.DEFLATED, -15)
     return "#zel=" + base64.urlsafe_b64encode(packer.compress(tune) + packer.flush()).decode().rstrip("=")
+
+
+def expect_exact_playback(session, exported, what):
+    """Alt+P: every onset and length within EXACT_TOLERANCE of the export's."""
+    found = play_back(session)
+    errors = timing_errors(found, exported)
+    if errors is None:
+        raise Failure(f"{what} should sound the tune's {len(exported)} tones; heard {describe_tones(found)}")
+    onsets, lengths = errors
+    print(f"  {what}: onsets off by at most {1000 * max(map(abs, onsets)):.2f} ms, lengths by "
+          f"{1000 * max(map(abs, lengths)):.2f} ms")
+    for k, (onset, length) in enumerate(zip(onsets, lengths)):
+        if abs(onset) > EXACT_TOLERANCE or abs(length) > EXACT_TOLERANCE:
+            raise Failure(f"in {what}, tone {k + 1} starts {1000 * onset:+.2f} ms and lasts {1000 * length:+.2f} ms "
+                          f"off the export's, more than {1000 * EXACT_TOLERANCE:.0f} ms")
+
+
+def scenario_playback_exact(session, refs):
+    """A shared tune played back in the page, steadily, after the speaker has rested, and
+    after the tab was hidden, keeps the export's spacing: each onset and length within 3 ms
+    of where the export puts it."""
+    exported = exported_tones(EXPORT_TOOL)
+    session.open(link_to(tune_bytes(EXACT_TUNE)))
+    shared = tune_bytes(EXACT_TUNE)
+    session.wait_for(f"(() => {{ const t = Module.page.tuneInMemory(); const s = {list(shared)};"
+                     f" return s.every((b, i) => t[i] === b); }})()", 5, "the shared tune in memory")
+    session.key(" ", code="Space", vk=32)  # the gesture that lets the page sound
+    session.wait_for("Module.page.audioState() !== null", 5, "the page's audio to start")
+    for n in range(3):
+        expect_exact_playback(session, exported, f"playback {n + 1}")
+        time.sleep(0.3)
+    session.wait_for("Module.page.audioState() === 'suspended'", 5, "the speaker to rest")
+    expect_exact_playback(session, exported, "the playback after the speaker rested")
+    page = session.tools
+    other = session.new_tab("about:blank")
+    page.call("Target.activateTarget", targetId=other.target_id)
+    time.sleep(3)
+    if page.evaluate("document.visibilityState") != "hidden":
+        raise Failure("the page should be hidden behind another tab")
+    page.call("Target.closeTarget", targetId=other.target_id)
+    session.wait_for("document.visibilityState === 'visible'", 5, "the page to show again")
+    expect_exact_playback(session, exported, "the playback after the tab was hidden")
 
 
 def scenario_share_link_pasted(session, refs):
@@ -1085,6 +1136,7 @@ def message_shown(picture):
     return sum(picture.pixel(x, 230) != grey for x in range(250, 390)) > 100
 
 
+BROWSERS = {"chromium": WebSession, "firefox": FirefoxSession}
 SCENARIOS = {name[len("scenario_"):]: fn for name, fn in globals().items() if name.startswith("scenario_")}
 
 
@@ -1094,10 +1146,14 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--keep")
+    parser.add_argument("--browser", choices=("chromium", "firefox"), default="chromium")
+    parser.add_argument("--export", help="tonquill-export, for the scenarios that compare with its sound")
     args = parser.parse_args()
+    global EXPORT_TOOL
+    EXPORT_TOOL = args.export
     refs = {"start": read_ppm(os.path.join(args.reference, "start.ppm"))}
     try:
-        with WebSession(args.site, args.keep) as session:
+        with BROWSERS[args.browser](args.site, args.keep) as session:
             SCENARIOS[args.scenario](session, refs)
     except Failure as failure:
         print(f"{args.scenario}: FAILED: {failure}")
