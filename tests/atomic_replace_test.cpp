@@ -205,7 +205,7 @@ class SaveKillTest : public AtomicReplaceTest, public ::testing::WithParamInterf
 // The recorder's save, killed with SIGKILL at random moments while it saves one tune and
 // another over the same file again and again: every time the file holds one of the two
 // tunes whole, and once the next save has run nothing else is in the directory.
-TEST_P(SaveKillTest, ASaveKilledAtAnyMomentLeavesTheOldTuneOrTheNewOneAndNoOtherFile) {
+TEST_P(SaveKillTest, AKilledSaveLeavesTheOldTuneOrTheNewOneAndNoOtherFile) {
     const KillCase& c = GetParam();
     constexpr int Kills = 200;
     constexpr int Count = 600;

@@ -2,6 +2,7 @@
 #include <sndfile.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -366,8 +367,15 @@ TEST_F(ExportTest, BadInputsAndOutputsGiveOneLineTheirExitCodeAndNoFile) {
         {{wrongSignature}, exporter::ExitNotATune, "wrong.zel: not a tune file"},
         {{shortFile}, exporter::ExitNotATune, "short.zel: not a tune file"},
     };
+    const std::string plain = WriteFile("plain", "not a folder");
+    const std::string dangling = Path("dangling.wav"), loop = Path("loop.wav");
+    fs::create_symlink(Path("nothing.wav"), dangling);
+    fs::create_symlink(loop, loop);
     const Case badOutputs[] = {
         {{tune, "-o", Path("nowhere/out.wav")}, exporter::ExitCannotWrite, "out.wav: no such directory"},
+        {{tune, "-o", plain + "/out.wav"}, exporter::ExitCannotWrite, "out.wav: not a directory"},
+        {{tune, "-o", dangling}, exporter::ExitCannotWrite, "dangling.wav: is a symbolic link that leads nowhere"},
+        {{tune, "-o", loop}, exporter::ExitCannotWrite, "loop.wav: is a symbolic link that leads nowhere"},
         {{tune, "-o", folder}, exporter::ExitCannotWrite, "folder.wav: is a directory"},
         {{self, "-o", self}, exporter::ExitUsage, "self.wav: that is the tune file itself"},
     };
@@ -394,6 +402,8 @@ TEST_F(ExportTest, BadInputsAndOutputsGiveOneLineTheirExitCodeAndNoFile) {
         }
     }
     EXPECT_EQ(Contents(self), Contents(tune)) << "the tune is untouched";
+    EXPECT_EQ(fs::read_symlink(dangling), Path("nothing.wav")) << "the links are left as they are";
+    EXPECT_EQ(fs::read_symlink(loop), loop);
 }
 
 // A name with control characters in a complaint is shown escaped, as ls shows it: the
@@ -496,6 +506,38 @@ TEST_F(ExportTest, AWriteThatFailsPartWayKeepsTheOldOutput) {
         EXPECT_EQ(r.err.rfind("tonquill-export: " + out + ": ", 0), 0u) << r.err;
         EXPECT_EQ(Contents(out), "old") << command;
         EXPECT_EQ(Files(), before) << command;
+    }
+}
+
+// A full disk, made as a small tmpfs filled up, in a mount namespace of the export's own
+// (unshare), so that no privileges are needed: every format says so in the tool's words,
+// and leaves nothing behind.
+TEST_F(ExportTest, AFullDiskIsSaidInTheToolsWordsWhateverTheFormat) {
+    const std::string tune = WriteTune("known.zel", KnownTune);
+    const std::string disk = Path("disk");
+    fs::create_directory(disk);
+    constexpr int NoNamespace = 99;
+    for (const std::string out : {"out.wav", "out.flac", "out.mid", "out.png", "out.beep", "out.rtttl"}) {
+        const std::string command = out == "out.wav" || out == "out.flac" ? "wav"
+                                    : out == "out.mid"                    ? "midi"
+                                                                          : out.substr(4);
+        const std::string err = Path("err.txt");
+        const std::string line = "unshare --user --map-root-user --mount sh -c '"
+                                 "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit " +
+                                 std::to_string(NoNamespace) +
+                                 "; head -c 1M /dev/zero > \"$1/fill\" 2>/dev/null; "
+                                 "\"$2\" \"$3\" \"$4\" -o \"$1/$5\"; code=$?; ls \"$1\" >&2; exit $code' sh '" +
+                                 disk + "' '" + TONQUILL_EXPORT_PROGRAM + "' " + command + " '" + tune + "' " + out +
+                                 " 2>'" + err + "'";
+        const int status = std::system(line.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == NoNamespace) GTEST_SKIP() << "no mount namespace here: " << Contents(err);
+        const std::string said = Contents(err);
+        EXPECT_EQ(WEXITSTATUS(status), exporter::ExitCannotWrite) << out << ": " << said;
+        EXPECT_NE(said.find("tonquill-export: " + disk + "/" + out + ": no space left on the device\n"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(said.substr(said.find('\n') + 1), "fill\n") << "nothing but the filling is left on the disk";
     }
 }
 

@@ -75,9 +75,11 @@ bool WriteAudio(const std::string& name, AudioFormat format, const PlaybackLog& 
     info.samplerate = AudioSampleRate;
     info.channels = 1;
     info.format = (format == AudioFormat::Flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+    // Opening writes the header: a full disk can refuse it already.
+    errno = 0;
     SNDFILE* sound = sf_open_fd(file.Descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (sound == nullptr) {
-        problem = sf_strerror(nullptr);
+        problem = errno != 0 ? WhyNotWritable(name, errno) : std::string(sf_strerror(nullptr));
         return false;
     }
     // Samples go to libsndfile as 16-bit words in large blocks: it then hands them to

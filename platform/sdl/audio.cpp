@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "platform/input/quote_name.h"
 #include "platform/machine/backend.h"
 #include "platform/sound/audio_buffer_size.h"
 #include "platform/sound/speaker_timeline.h"
@@ -16,6 +19,12 @@ namespace sdl {
 namespace {
 
 constexpr int SampleRate = 48000;
+// A device that is gone (the sound server restarted, or there is none) is tried for again
+// this often, from the program's own waits: no thread of its own, no busy loop.
+constexpr int64_t RetryMicros = 1'000'000;
+// A running stream whose callbacks stop this long has lost its device, whether or not
+// SDL says so.
+constexpr int64_t StalledMicros = 500'000;
 
 SDL_AudioDeviceID device = 0;
 std::unique_ptr<synth::SpeakerTimeline> timeline;
@@ -28,18 +37,27 @@ int64_t silentSince = 0;
 int64_t inputAt = -synth::SpeakerTimeline::AnswerMicros;
 // The audio device's lock is held here: its thread waits on it instead of rendering.
 bool resting = false;
+// When the audio thread last asked for frames, and when it last had to start asking (the
+// device opened, or its thread let go after a rest).
+std::atomic<int64_t> lastFill{0};
+int64_t runningSince = 0;
+// While the device is lost: when to try for one again; -1 otherwise.
+int64_t retryAt = -1;
 
 void Wake() {
     if (!resting) return;
     resting = false;
+    runningSince = backend::MonotonicMicros();
     // The device drained while its thread waited; the timeline hears so before it renders.
     timeline->MarkRested();
     SDL_UnlockAudioDevice(device);
 }
 
 void SDLCALL Fill(void* userdata, Uint8* stream, int len) {
-    static_cast<synth::SpeakerTimeline*>(userdata)->Render(
-        reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)), backend::MonotonicMicros());
+    const int64_t now = backend::MonotonicMicros();
+    lastFill.store(now, std::memory_order_relaxed);
+    static_cast<synth::SpeakerTimeline*>(userdata)->Render(reinterpret_cast<float*>(stream),
+                                                           len / static_cast<int>(sizeof(float)), now);
 }
 
 bool OpenDevice(int frames) {
@@ -57,6 +75,7 @@ bool OpenDevice(int frames) {
     if (device == 0) return false;
     timeline = std::move(speaker);
     silentSince = backend::MonotonicMicros();
+    runningSince = silentSince;
     if (divisor != 0) timeline->PostTone(silentSince, divisor);
     SDL_PauseAudioDevice(device, 0);
     return true;
@@ -84,28 +103,59 @@ bool StepUpIfBehind() {
     return true;
 }
 
+// The sound card, in the size chosen or, where the sound server refuses it, in the size
+// it keeps up with for sure; false with SDL's reason when there is none.
+bool TryToOpen(std::string& why) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    if (OpenDevice(bufferSize.frames)) return true;
+    const synth::BufferSize larger = synth::AfterFallingBehind(bufferSize);
+    if (larger.frames != bufferSize.frames && OpenDevice(larger.frames)) {
+        bufferSize = larger;
+        return true;
+    }
+    why = SDL_GetError();
+    // Quit and started again at the next try, SDL looks for a sound server anew.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+// One line for each time the sound goes; the tries after it are silent.
+void DoWithoutDevice(const char* what, const std::string& why) {
+    const std::string reason = why.empty() ? "" : " (SDL says \"" + text::QuoteName(why) + "\")";
+    std::fprintf(stderr, "tonquill: %s%s; trying for it again every second\n", what, reason.c_str());
+    retryAt = backend::MonotonicMicros() + RetryMicros;
+}
+
+void LoseDevice(const char* what) {
+    const std::string why = SDL_GetError();
+    CloseDevice();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    DoWithoutDevice(what, why);
+}
+
 }  // namespace
 
 void OpenSpeaker() {
-    if (device != 0) return;
+    if (device != 0 || retryAt >= 0) return;
     if (!sizeChosen) {
         std::string problem;
         bufferSize = synth::ChooseBufferSize(std::getenv("TONQUILL_AUDIO_FRAMES"), problem);
         if (!problem.empty()) std::fprintf(stderr, "tonquill: %s\n", problem.c_str());
         sizeChosen = true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    // Where the sound server refuses the default, the size it keeps up with for sure.
-    if (OpenDevice(bufferSize.frames)) return;
-    const synth::BufferSize larger = synth::AfterFallingBehind(bufferSize);
-    if (larger.frames != bufferSize.frames && OpenDevice(larger.frames)) {
-        bufferSize = larger;
-        return;
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::string why;
+    if (!TryToOpen(why)) DoWithoutDevice("no sound device opened", why);
+}
+
+void SpeakerDeviceRemoved(uint32_t id) {
+    if (device != 0 && id == device) LoseDevice("the sound device was lost");
 }
 
 void CloseSpeaker() {
+    retryAt = -1;
     if (device == 0) return;
     CloseDevice();
     divisor = 0;
@@ -133,15 +183,27 @@ void SpeakerSilence() {
 
 void SpeakerHeardInput(int64_t now) { inputAt = now; }
 
-int64_t SpeakerRestDue() {
-    if (device == 0 || resting || divisor != 0) return -1;
+int64_t SpeakerDue() {
+    if (retryAt >= 0) return retryAt;
+    if (device == 0 || resting) return -1;
+    // A sounding stream is watched for callbacks that stop.
+    if (divisor != 0) return std::max(lastFill.load(std::memory_order_relaxed), runningSince) + StalledMicros;
     return silentSince + synth::SpeakerTimeline::QuietMicros;
 }
 
-void RestSpeakerIfDue(int64_t now) {
+void TendSpeaker(int64_t now) {
+    if (retryAt >= 0) {
+        std::string why;
+        if (now >= retryAt) retryAt = TryToOpen(why) ? -1 : now + RetryMicros;
+        return;
+    }
+    if (device == 0) return;
+    if (!resting && now - std::max(lastFill.load(std::memory_order_relaxed), runningSince) >= StalledMicros) {
+        LoseDevice("the sound device stopped asking for sound");
+        return;
+    }
     StepUpIfBehind();
-    const int64_t due = SpeakerRestDue();
-    if (due < 0 || now < due) return;
+    if (resting || divisor != 0 || now < silentSince + synth::SpeakerTimeline::QuietMicros) return;
     SDL_LockAudioDevice(device);
     resting = true;
 }

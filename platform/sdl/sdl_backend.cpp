@@ -14,6 +14,7 @@
 #include "platform/machine/backend.h"
 #include "platform/program_exit.h"
 #include "platform/sdl/audio.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/input_pacing.h"
 #include "platform/sdl/key_translate.h"
 #include "platform/sdl/monotonic_clock.h"
@@ -169,6 +170,9 @@ void Handle(const SDL_Event& e) {
                 state.buttons &= static_cast<uint16_t>(~ButtonBit(e.button.button));
             }
             break;
+        case SDL_AUDIODEVICEREMOVED:
+            if (e.adevice.iscapture == 0) sdl::SpeakerDeviceRemoved(e.adevice.which);
+            break;
         case SDL_DROPFILE:
             platform::OfferTune(e.drop.file);
             SDL_free(e.drop.file);
@@ -247,6 +251,9 @@ bool OpenDisplay() {
     if (!sdl::OpenWindow()) return false;
     // After SDL's start, so that its own signal handlers are the ones the speaker's pass on to.
     state.speaker = OpenSpeakerOutput(SpeakerOutputs, SpeakerSetting());
+    sdl::EndOnDisplayLoss([] {
+        if (state.speaker != nullptr) state.speaker->close();
+    });
     state.redraw = true;
     return true;
 }
@@ -287,7 +294,7 @@ void ReadEventsAndPresent() {
 
 void IdleWait(int64_t maxMicros) {
     const int64_t now = MonotonicMicros();
-    sdl::RestSpeakerIfDue(now);
+    sdl::TendSpeaker(now);
     if (TakeArrivedInput()) return;
     if (!sdl::WindowOpen()) {
         std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(maxMicros, 1000)));
@@ -296,12 +303,12 @@ void IdleWait(int64_t maxMicros) {
     // A wait may last many hundredths: what falls due meanwhile (a frame drawn before it,
     // the speaker's rest) ends it sooner.
     WaitForEvent(sdl::WaitMillis(sdl::ClockRestMicros(
-        {now, state.lastPresent, sdl::FrameMicros(), false, PresentWanted(CursorNow()), sdl::SpeakerRestDue()},
+        {now, state.lastPresent, sdl::FrameMicros(), false, PresentWanted(CursorNow()), sdl::SpeakerDue()},
         maxMicros)));
 }
 
 void WaitForInput() {
-    sdl::RestSpeakerIfDue(MonotonicMicros());
+    sdl::TendSpeaker(MonotonicMicros());
     if (TakeArrivedInput()) return;
     if (!sdl::WindowOpen()) {
         std::this_thread::sleep_for(std::chrono::microseconds(InputIdleMicros));
@@ -312,7 +319,7 @@ void WaitForInput() {
     const bool drawing = framebuffer::ChangeCount() != state.drawnByLastWait;
     state.drawnByLastWait = framebuffer::ChangeCount();
     WaitForEvent(sdl::WaitMillis(sdl::InputPauseMicros({MonotonicMicros(), state.lastPresent, sdl::FrameMicros(),
-                                                        drawing, PresentWanted(CursorNow()), sdl::SpeakerRestDue()})));
+                                                        drawing, PresentWanted(CursorNow()), sdl::SpeakerDue()})));
 }
 
 void SpeakerTone(uint16_t hz, uint16_t divisor) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/input/quote_name.h"
+
 #if defined(__linux__)
 #include <fcntl.h>
 #include <linux/input.h>
@@ -27,10 +29,28 @@ namespace pcspeaker {
 namespace {
 
 constexpr const char* PcSpeakerDevice = "/dev/input/by-path/platform-pcspkr-event-spkr";
+// Names a file that stands in for the device and receives its events, for tests; the
+// events are not sounded.
+constexpr const char* LogSetting = "TONQUILL_SPEAKER_LOG";
+// Longer names are cut in messages: a path can run to 4 KiB.
+constexpr std::size_t LongestShownName = 200;
+
+std::string LogNamed() {
+    const char* log = std::getenv(LogSetting);
+    return log == nullptr ? std::string() : std::string(log);
+}
+
+// The name as the messages quote names, cut at a character's start.
+std::string Shown(const std::string& name) {
+    if (name.size() <= LongestShownName) return text::QuoteName(name);
+    std::size_t cut = LongestShownName;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return text::QuoteName(name.substr(0, cut)) + "...";
+}
 
 void Complain(const std::string& device, const std::string& why) {
     std::fprintf(stderr, "tonquill: cannot play on the PC speaker %s: %s; playing on the sound card instead\n",
-                 device.c_str(), why.c_str());
+                 Shown(device).c_str(), why.c_str());
 }
 
 }  // namespace
@@ -107,13 +127,14 @@ bool SoundsTones(int fd) {
            ioctl(fd, EVIOCGBIT(EV_SND, sizeof sounds), sounds) >= 0 && HasBit(sounds, SND_TONE);
 }
 
-// A plain file, or an event device that sounds tones; the descriptor, or -1 with the
-// complaint made.
-int OpenDevice(const std::string& path, bool isPcSpeaker) {
+// An event device that sounds tones, or with `log` a plain file that stands in for one;
+// the descriptor, or -1 with the complaint made.
+int OpenDevice(const std::string& path, bool isPcSpeaker, bool log) {
+    const auto fits = [log](const struct stat& status) { return log ? S_ISREG(status.st_mode) : S_ISCHR(status.st_mode); };
     // Asked first, so that nothing else (a FIFO, a terminal) is opened at all.
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode)) {
-        Complain(path, NoTone);
+    if (stat(path.c_str(), &status) == 0 && !fits(status)) {
+        Complain(path, log ? "it is no plain file" : NoTone);
         return -1;
     }
     // Without blocking, in case the name has come to stand for something else meanwhile.
@@ -122,9 +143,9 @@ int OpenDevice(const std::string& path, bool isPcSpeaker) {
         Complain(path, Advice(errno, isPcSpeaker));
         return -1;
     }
-    if (fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || (S_ISCHR(status.st_mode) && SoundsTones(fd)))) {
+    if (fstat(fd, &status) != 0 || !fits(status) || (!log && !SoundsTones(fd))) {
         close(fd);
-        Complain(path, NoTone);
+        Complain(path, log ? "it is no plain file" : NoTone);
         return -1;
     }
     return fd;
@@ -145,9 +166,11 @@ void HandleEndingSignals() {
 }  // namespace
 
 bool OpenPcSpeaker(const std::string& chosen) {
-    if (chosen.empty()) return false;
-    const bool isPcSpeaker = chosen == "pcspkr";
-    const int fd = OpenDevice(isPcSpeaker ? PcSpeakerDevice : chosen.c_str(), isPcSpeaker);
+    const std::string log = LogNamed();
+    if (chosen.empty() && log.empty()) return false;
+    const bool isPcSpeaker = log.empty() && chosen == "pcspkr";
+    const int fd = !log.empty() ? OpenDevice(log, false, true)
+                                : OpenDevice(isPcSpeaker ? PcSpeakerDevice : chosen, isPcSpeaker, false);
     if (fd < 0) return false;
     device = fd;
     toneOn = false;
@@ -180,8 +203,9 @@ void PcSpeakerTone(uint16_t hz) {
 #else
 
 bool OpenPcSpeaker(const std::string& chosen) {
-    if (chosen.empty()) return false;
-    Complain(chosen == "pcspkr" ? PcSpeakerDevice : chosen, "only Linux has this speaker device");
+    const std::string log = LogNamed();
+    if (chosen.empty() && log.empty()) return false;
+    Complain(!log.empty() ? log : chosen == "pcspkr" ? PcSpeakerDevice : chosen, "only Linux has this speaker device");
     return false;
 }
 
@@ -193,7 +217,7 @@ void PcSpeakerTone(uint16_t) {}
 
 const SpeakerOutput DeviceOutput{
     "PC speaker device",
-    [](const std::string& setting) { return !setting.empty(); },
+    [](const std::string& setting) { return !setting.empty() || !LogNamed().empty(); },
     OpenPcSpeaker,
     ClosePcSpeaker,
     [](uint16_t hz, uint16_t) { PcSpeakerTone(hz); },

@@ -1,5 +1,6 @@
 // The PC speaker's device: which names it takes, the breaks it keeps, and the tone it
-// switches off on the ways out that a signal takes.
+// switches off on the ways out that a signal takes. The device is a plain file named by
+// TONQUILL_SPEAKER_LOG, as these machines have no PC speaker.
 #include "platform/sound/pc_speaker_device.h"
 
 #include <fcntl.h>
@@ -51,6 +52,7 @@ protected:
     void TearDown() override {
         pcspeaker::ClosePcSpeaker();
         unsetenv("TONQUILL_SPEAKER");
+        unsetenv("TONQUILL_SPEAKER_LOG");
         scratch.RemoveFolder();
     }
 
@@ -61,45 +63,62 @@ protected:
         opened = pcspeaker::OpenPcSpeaker(SpeakerSetting());
         return ::testing::internal::GetCapturedStderr();
     }
+    // Opens the plain file `device` in the device's place.
+    bool OpenLog() {
+        setenv("TONQUILL_SPEAKER_LOG", device.c_str(), 1);
+        return pcspeaker::OpenPcSpeaker(SpeakerSetting());
+    }
 
     testsupport::ScratchFolder scratch;
     std::string device;
 };
 
-TEST_F(PcSpeaker, TakesAPlainFileOrNothingElse) {
+TEST_F(PcSpeaker, TakesOnlyAnEventDeviceThatSoundsTones) {
     const std::string fifo = scratch.Path("speaker.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dangling = scratch.Path("dangling");
+    ASSERT_EQ(symlink(scratch.Path("nowhere").c_str(), dangling.c_str()), 0);
+    const std::string longName = scratch.Path(std::string(5000, 'n'));
     const struct {
         const char* what;
         std::string name;
-        bool taken;
+        std::string shown;  // how the complaint names it
     } cases[] = {
-        {"a plain file", device, true},
-        {"/dev/null, a character device that sounds no tone", "/dev/null", false},
-        {"a FIFO nobody reads", fifo, false},
-        {"a directory", scratch.Folder().string(), false},
-        {"a missing path", scratch.Path("missing/speaker"), false},
-        {"pcspkr on a machine without one", "pcspkr", false},
+        {"a plain file", device, device},
+        {"/dev/null, a character device that sounds no tone", "/dev/null", "/dev/null"},
+        {"a FIFO nobody reads", fifo, fifo},
+        {"a directory", scratch.Folder().string(), scratch.Folder().string()},
+        {"a dangling link", dangling, dangling},
+        {"a missing path", scratch.Path("missing/speaker"), scratch.Path("missing/speaker")},
+        {"a name of 5,000 bytes, cut at 200", longName, longName.substr(0, 200) + "..."},
+        {"control characters, quoted", "/tmp/a\nb\x1b[2J", "'/tmp/a'$'\\n''b'$'\\033''[2J'"},
+        {"pcspkr on a machine without one", "pcspkr", "/dev/input/by-path/platform-pcspkr-event-spkr"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.name == "pcspkr" && access("/dev/input/by-path/platform-pcspkr-event-spkr", F_OK) == 0) continue;
-        bool opened = false;
+        bool opened = true;
         // A FIFO nobody reads would hang here if it were opened to wait for a reader.
         const std::string said = Open(c.name, opened);
-        EXPECT_EQ(opened, c.taken);
-        EXPECT_EQ(pcspeaker::PcSpeakerOpen(), c.taken);
-        if (c.taken) {
-            EXPECT_EQ(said, "");
-        } else {
-            EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
-            EXPECT_NE(said.find("playing on the sound card instead"), std::string::npos) << said;
-            if (c.name != "pcspkr") {
-                EXPECT_NE(said.find(c.name), std::string::npos) << said;
-            }
-        }
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(pcspeaker::PcSpeakerOpen());
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+        EXPECT_NE(said.find("PC speaker " + c.shown + ": "), std::string::npos) << said;
+        EXPECT_NE(said.find("playing on the sound card instead"), std::string::npos) << said;
         pcspeaker::ClosePcSpeaker();
     }
+    EXPECT_EQ(Tones(device).size(), 0u) << "a plain file named as the speaker is left as it was";
+}
+
+// The stand-in for tests is a plain file, nothing else, and only when named.
+TEST_F(PcSpeaker, TheLogIsAPlainFile) {
+    EXPECT_TRUE(OpenLog());
+    pcspeaker::ClosePcSpeaker();
+    setenv("TONQUILL_SPEAKER_LOG", "/dev/null", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(pcspeaker::OpenPcSpeaker(SpeakerSetting()));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("/dev/null: it is no plain file"), std::string::npos);
 }
 
 TEST_F(PcSpeaker, AFifoWithAReaderIsRefusedSoItsReaderCannotLeaveWithSigpipe) {
@@ -126,9 +145,7 @@ TEST_F(PcSpeaker, NothingNamedMeansTheSoundCardWithoutAWord) {
 }
 
 TEST_F(PcSpeaker, ATurnOnAfterAnOffWaitsUntilTheOffHasLastedThreeMilliseconds) {
-    bool opened = false;
-    Open(device, opened);
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(OpenLog());
     // Restarts of a note, a silence said twice, and a change of pitch with no break.
     for (uint16_t hz : {112, 0, 112, 0, 0, 130, 147, 0, 112}) pcspeaker::PcSpeakerTone(hz);
     pcspeaker::ClosePcSpeaker();
@@ -157,7 +174,7 @@ void ExitFromHandler(int) { _exit(HandlerExit); }
     prctl(PR_SET_DUMPABLE, 0);  // no core file for SIGQUIT and SIGABRT
     if (before == Before::Handler) ::signal(signal, ExitFromHandler);
     if (before == Before::Ignored) ::signal(signal, SIG_IGN);
-    setenv("TONQUILL_SPEAKER", device.c_str(), 1);
+    setenv("TONQUILL_SPEAKER_LOG", device.c_str(), 1);
     if (!pcspeaker::OpenPcSpeaker(SpeakerSetting())) _exit(2);
     pcspeaker::PcSpeakerTone(112);
     raise(signal);

@@ -359,8 +359,13 @@ class Session:
         fifo = os.path.join(self.dir, "speaker.fifo")
         os.mkfifo(fifo)
         self.capture = AudioCapture(fifo)
+        self.start_sound_server()
+
+    def start_sound_server(self):
+        """The PulseAudio daemon, on the session's socket and pipe sink; the capture goes on."""
+        fifo = os.path.join(self.dir, "speaker.fifo")
         socket = os.path.join(self.dir, "pulse.sock")
-        with open(os.path.join(self.dir, "pulse.log"), "wb") as log:
+        with open(os.path.join(self.dir, "pulse.log"), "ab") as log:
             self.pulse = self._spawn(
                 ["pulseaudio", "-n", "--daemonize=no", "--system=no", "--exit-idle-time=-1",
                  "--use-pid-file=no", "--realtime=no", "--high-priority=no", "--log-target=stderr",
@@ -374,6 +379,11 @@ class Session:
             if self.pulse.poll() is not None or time.monotonic() > deadline:
                 raise Failure("the PulseAudio daemon did not start: " + self._tail("pulse.log"))
             time.sleep(0.05)
+
+    def stop_sound_server(self, how=signal.SIGKILL):
+        """Ends the PulseAudio daemon, as a crash (SIGKILL) or a restart (SIGTERM) does."""
+        self.pulse.send_signal(how)
+        self.pulse.wait(10)
 
     def start_program(self, extra_env=None):
         env = dict(self.env, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="pulseaudio", **(extra_env or {}))

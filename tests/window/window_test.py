@@ -217,10 +217,11 @@ def speaker_events(path):
 
 
 def start_with_speaker_device(session, refs):
-    """Starts the program with TONQUILL_SPEAKER naming an empty plain file; its path."""
+    """Starts the program with an empty plain file in the PC speaker device's place (this
+    machine has none): TONQUILL_SPEAKER_LOG, which receives the device's events; its path."""
     device = os.path.join(session.dir, "speaker.events")
     open(device, "wb").close()
-    session.start_program({"TONQUILL_SPEAKER": device})
+    session.start_program({"TONQUILL_SPEAKER_LOG": device})
     session.find_window()
     session.wait_for_screen(refs["start"], 10, "the main screen")
     session.focus()
@@ -228,7 +229,7 @@ def start_with_speaker_device(session, refs):
 
 
 def scenario_pc_speaker(session, refs):
-    """With TONQUILL_SPEAKER naming a device, the tones go there and the sound card stays silent."""
+    """With the PC speaker device chosen, the tones go there and the sound card stays silent."""
     device = start_with_speaker_device(session, refs)
     mark = session.capture.mark()
     session.xdotool("key", "w", "sleep", "0.3", "key", "space", "sleep", "0.3", "key", "Escape")
@@ -303,7 +304,10 @@ def scenario_pc_speaker_refused(session, refs):
     """A name that is no tone device is refused with one line, and the sound card plays; nothing hangs."""
     fifo = os.path.join(session.dir, "device.fifo")
     os.mkfifo(fifo)
-    for what, name in (("/dev/null", "/dev/null"), ("a FIFO nobody reads", fifo),
+    plain = os.path.join(session.dir, "notes.txt")
+    with open(plain, "w") as f:
+        f.write("notes\n")
+    for what, name in (("a plain file", plain), ("/dev/null", "/dev/null"), ("a FIFO nobody reads", fifo),
                        ("a FIFO with a reader", fifo), ("a directory", session.dir)):
         reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK) if what == "a FIFO with a reader" else None
         session.start_program({"TONQUILL_SPEAKER": name, **STEADY_FRAMES})
@@ -323,6 +327,110 @@ def scenario_pc_speaker_refused(session, refs):
         print(f"  {what}: {said.strip()}")
         if said.count("\n") != 1 or name not in said or "sound card" not in said:
             raise Failure(f"with {what} named, one line on stderr should name it; the program wrote {said!r}")
+    with open(plain) as f:
+        if f.read() != "notes\n":
+            raise Failure("a plain file named as the speaker should be left as it was")
+
+
+# How soon a tone sounds once the sound server is back: the program tries for a device
+# once a second.
+SOUND_BACK_WITHIN = 2.0
+
+
+def expect_tone_within(session, mark, seconds, what):
+    """A tone is heard after sample `mark` within `seconds`."""
+    try:
+        session.capture.wait_for_sound(mark, seconds)
+    except Failure:
+        raise Failure(f"{what}: no tone within {seconds:.0f} s") from None
+
+
+def expect_one_line(session, words):
+    """Quit, and the program's console holds one line, which says `words`."""
+    quit_with_escape(session)
+    lines = session.program_output().splitlines()
+    print(f"  the program wrote: {lines}")
+    if len(lines) != 1 or words not in lines[0]:
+        raise Failure(f"the program should write one line saying {words!r}; it wrote {lines}")
+
+
+def scenario_sound_server_restart(session, refs):
+    """The sound server is killed while W sounds and started again: the next key sounds
+    within 2 s, and one line says that the sound device was lost."""
+    start(session, refs["start"], STEADY_FRAMES)
+    mark = session.capture.mark()
+    session.xdotool("key", "w")
+    session.capture.wait_for_sound(mark, 5)
+    session.stop_sound_server()
+    time.sleep(1.0)
+    session.start_sound_server()
+    session.xdotool("key", "space")
+    time.sleep(0.1)
+    mark = session.capture.mark()
+    session.xdotool("key", "e")
+    expect_tone_within(session, mark, SOUND_BACK_WITHIN, "E after the sound server came back")
+    time.sleep(0.3)
+    session.xdotool("key", "space")
+    session.capture.wait_for_silence(mark, 0.3, 5)
+    found = listen(session, mark, "heard")
+    if [round(hz) for _, _, hz in found] != [122]:
+        raise Failure(f"E should sound 122 Hz once; heard {describe_tones(found)}")
+    expect_one_line(session, "the sound device was lost")
+
+
+def scenario_sound_server_late(session, refs):
+    """Started where no sound server answers, the program says so in one line and runs
+    silent; a server started 2 s later brings the sound: W is heard."""
+    session.stop_sound_server()
+    start(session, refs["start"], STEADY_FRAMES)
+    time.sleep(2.0)
+    session.start_sound_server()
+    mark = session.capture.mark()
+    session.xdotool("key", "w")
+    expect_tone_within(session, mark, SOUND_BACK_WITHIN, "W once the sound server had started")
+    time.sleep(0.3)
+    session.xdotool("key", "space")
+    session.capture.wait_for_silence(mark, 0.3, 5)
+    found = listen(session, mark, "heard")
+    if [round(hz) for _, _, hz in found] != [112]:
+        raise Failure(f"W should sound 112 Hz once; heard {describe_tones(found)}")
+    expect_one_line(session, "no sound device opened")
+
+
+def scenario_x_server_lost(path):
+    def scenario(session, refs):
+        """The X server dies while W sounds: the program ends with exit code 1 and one line,
+        as it does for a signal, and with the tone off."""
+        device = os.path.join(session.dir, "speaker.events")
+        open(device, "wb").close()
+        start(session, refs["start"], {"TONQUILL_SPEAKER_LOG": device} if path == "pc_speaker" else STEADY_FRAMES)
+        mark = session.capture.mark()
+        session.xdotool("key", "w")
+        if path == "pc_speaker":
+            deadline = time.monotonic() + 5
+            while not speaker_events(device):
+                if time.monotonic() > deadline:
+                    raise Failure("W should reach the speaker device")
+                time.sleep(0.02)
+        else:
+            session.capture.wait_for_sound(mark, 5)
+        session.xvfb.kill()
+        code = session.wait_exit(10)
+        lines = session.program_output().splitlines()
+        print(f"  exit code {code}; the program wrote {lines}")
+        if code != 1:
+            raise Failure(f"a lost X server should end the program with exit code 1; got "
+                          f"{'no exit within 10 s' if code is None else code}")
+        if len(lines) != 1 or "X server was lost" not in lines[0]:
+            raise Failure(f"one line should say that the X server was lost; the program wrote {lines}")
+        if path == "pc_speaker":
+            tones = [hz for _, hz in speaker_events(device)]
+            print(f"  the speaker device received {tones}")
+            if not tones or tones[-1] != 0:
+                raise Failure(f"the speaker device should end with the tone off; it received {tones}")
+        else:
+            session.capture.wait_for_silence(mark, 0.3, 5)
+    return scenario
 
 
 def scenario_quit_escape_playing(session, refs):
@@ -333,7 +441,7 @@ def scenario_quit_escape_playing(session, refs):
         for _ in range(count):
             device = os.path.join(session.dir, "speaker.events")
             open(device, "wb").close()
-            session.start_program({"TONQUILL_SPEAKER": device} if path == "PC speaker" else {})
+            session.start_program({"TONQUILL_SPEAKER_LOG": device} if path == "PC speaker" else {})
             # Keys soon after the window shows, with no screenshots between: the quit that
             # lost the race most often.
             session.find_window()
@@ -833,6 +941,10 @@ SCENARIOS = {
     "pc_speaker_repeats": scenario_pc_speaker_repeats,
     "pc_speaker_refused": scenario_pc_speaker_refused,
     "quit_escape_playing": scenario_quit_escape_playing,
+    "sound_server_restart": scenario_sound_server_restart,
+    "sound_server_late": scenario_sound_server_late,
+    "x_server_lost_sound_card": scenario_x_server_lost("sound_card"),
+    "x_server_lost_pc_speaker": scenario_x_server_lost("pc_speaker"),
     "mouse_save": scenario_mouse_save,
     "missing_file": scenario_missing_file,
     "quit_escape": scenario_quit("escape"),
