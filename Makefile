@@ -1,8 +1,12 @@
-# make run [TUNE=file.zel]   build and start the recorder
-# make test                  build and run every test
-# make bench                 build and run the benchmarks and probes
-# make deb                   build the Debian package with Debian's flags, in build-deb/
-# make web                   build the browser page into build-web/site/
+# make                       build the recorder and its tools; installs what building needs
+# make run [TUNE=file.zel]   build and start the recorder; installs what building needs
+# make test                  build and run every test; installs the test tools too, a
+#                            browser (Chromium, Firefox ESR), emscripten and weston among them
+# make bench                 build and run the benchmarks and probes; installs as make test
+# make deb                   build the Debian package with Debian's flags, in build-deb/;
+#                            installs what building the package needs
+# make web                   build the browser page into build-web/site/; installs emscripten
+# make help                  these lines
 # PRESET=debug or PRESET=sanitize uses that build (build-debug/, build-sanitize/)
 # instead of the optimised one in build/.
 PRESET ?= release
@@ -12,10 +16,17 @@ BUILD := $(if $(filter release,$(PRESET)),build,build-$(PRESET))
 # come with make test and make bench.
 TESTING = ON
 PACKAGES = all
-run: TESTING = OFF
-run: PACKAGES = run
+all run: TESTING = OFF
+all run: PACKAGES = run
+deb: PACKAGES = deb
 
-.PHONY: deps configure build run test bench deb web clean
+.DEFAULT_GOAL := all
+.PHONY: all help deps configure build run test bench deb web clean
+
+all: build
+
+help:
+	@sed -n 's/^# \{0,1\}//p; /^PRESET ?=/q' $(firstword $(MAKEFILE_LIST))
 
 deps:
 	@scripts/install-deps.sh $(PACKAGES)

@@ -25,6 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Beside the libraries found: on Wayland, SDL draws the window's title bar through a
+# libdecor plugin, which libdecor itself only recommends.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
 
 set(package_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tonquill)
 

@@ -3,12 +3,13 @@
 # root or sudo, or off Debian, it names them.
 #   install-deps.sh run   what building and running need (make run)
 #   install-deps.sh web   what building the browser page needs (make web)
+#   install-deps.sh deb   what building the Debian package needs (make deb)
 #   install-deps.sh       all of those, and what the tests and benchmarks add (make test, make bench)
 set -euo pipefail
 
 run_packages=(
   cmake ninja-build g++ pkg-config make
-  libsdl2-dev libx11-dev libpng-dev libsndfile1-dev
+  libsdl2-dev libx11-dev libwayland-dev libasound2-dev libpng-dev libsndfile1-dev
 )
 # The page's icons are drawn by a host build of the desktop's icon tool.
 web_packages=(
@@ -21,13 +22,18 @@ test_packages=(
   python3 python3-mido python3-pil
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base
   dpkg-dev file lintian graphviz
-  chromium firefox-esr python3-websocket
+  chromium firefox-esr python3-websocket weston libdecor-0-plugin-1-cairo
+)
+# CPack's package reads the libraries' dependencies with dpkg-shlibdeps.
+deb_packages=(
+  "${run_packages[@]}" dpkg-dev file
 )
 case "${1:-all}" in
   run) packages=("${run_packages[@]}") ;;
+  deb) packages=("${deb_packages[@]}") ;;
   web) packages=("${web_packages[@]}") ;;
   all) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "Usage: $0 [run|web|all]" >&2; exit 2 ;;
+  *) echo "Usage: $0 [run|web|deb|all]" >&2; exit 2 ;;
 esac
 
 missing=()

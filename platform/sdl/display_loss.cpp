@@ -1,5 +1,7 @@
 #include "platform/sdl/display_loss.h"
 
+#include <SDL.h>
+
 #if defined(TONQUILL_X11)
 
 #include <X11/Xlib.h>
@@ -37,6 +39,35 @@ void EndOnDisplayLoss(void (*ending)()) {
 namespace sdl {
 
 void EndOnDisplayLoss(void (*)()) {}
+
+}  // namespace sdl
+
+#endif
+
+#if defined(TONQUILL_WAYLAND) && defined(SDL_VIDEO_DRIVER_WAYLAND)
+
+#include <SDL_syswm.h>
+#include <wayland-client.h>
+
+#include "platform/sdl/window.h"
+
+namespace sdl {
+
+bool WaylandDisplayLost() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (Window() == nullptr || !SDL_GetWindowWMInfo(Window(), &info) || info.subsystem != SDL_SYSWM_WAYLAND)
+        return false;
+    return wl_display_get_error(info.info.wl.display) != 0;
+}
+
+}  // namespace sdl
+
+#else
+
+namespace sdl {
+
+bool WaylandDisplayLost() { return false; }
 
 }  // namespace sdl
 

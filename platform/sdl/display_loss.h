@@ -8,4 +8,9 @@ namespace sdl {
 // says what happened and the program exits with 1. Without X11, nothing.
 void EndOnDisplayLoss(void (*ending)());
 
+// A Wayland compositor that goes away reaches the program as a quit: whether the display
+// that went is the reason, so that the program ends as for a lost X server (one line,
+// exit 1), not as for a closed window.
+bool WaylandDisplayLost();
+
 }  // namespace sdl

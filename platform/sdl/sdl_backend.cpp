@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/pending_wakeup.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/quiet_libraries.h"
 #include "platform/sdl/real_window_size.h"
 #include "platform/sdl/window.h"
 #include "platform/sound/pc_speaker_device.h"
@@ -141,7 +143,13 @@ void Handle(const SDL_Event& e) {
         e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_DROPFILE)
         state.inputArrived = true;
     switch (e.type) {
-        case SDL_QUIT: EndProgram();
+        case SDL_QUIT:
+            if (sdl::WaylandDisplayLost()) {
+                std::fputs("tonquill: the connection to the Wayland compositor was lost; ending\n", stderr);
+                state.closing = true;
+                throw platform::ProgramExit{1};
+            }
+            EndProgram();
         case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
         case SDL_RENDER_TARGETS_RESET: state.redraw = true; break;
         case SDL_KEYDOWN: {
@@ -248,6 +256,7 @@ void Start() {
 }
 
 bool OpenDisplay() {
+    sdl::QuietLibraries();
     if (!sdl::OpenWindow()) return false;
     // After SDL's start, so that its own signal handlers are the ones the speaker's pass on to.
     state.speaker = OpenSpeakerOutput(SpeakerOutputs, SpeakerSetting());

@@ -386,7 +386,7 @@ class Session:
         self.pulse.wait(10)
 
     def start_program(self, extra_env=None):
-        env = dict(self.env, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="pulseaudio", **(extra_env or {}))
+        env = {**self.env, "SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "pulseaudio", **(extra_env or {})}
         # A sanitizer build keeps its memory checks, but not the leak report at exit: what
         # it finds there belongs to the X, GL, D-Bus and PulseAudio libraries (some already
         # unloaded, so no suppression can name them). The headless suites check our leaks.
