@@ -23,7 +23,7 @@
 #include "tools/audio_export.h"
 #include "tools/export_command.h"
 #include "tools/recorder_run.h"
-#include "tools/schedule.h"
+#include "tools/import/schedule.h"
 #include "tools/tune_input.h"
 #include "tune/note_table.h"
 

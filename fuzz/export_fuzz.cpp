@@ -24,7 +24,7 @@
 
 #include "fuzz/fuzz_scratch.h"
 #include "tools/export_command.h"
-#include "tools/schedule.h"
+#include "tools/import/schedule.h"
 #include "tools/tune_input.h"
 #include "tunefile/atomic_replace.h"
 

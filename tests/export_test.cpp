@@ -346,6 +346,33 @@ TEST_F(ExportTest, ATuneWithNothingToPlayGivesSoundOfNoLength) {
     }
 }
 
+// At 150 beats a minute a quarter note is 40 hundredths, as is a slot of 37 with the break
+// after it. A tick (a tone held for no time) gives its time to the note before it, and
+// the silence after the last tone pauses to the tune's end.
+TEST_F(ExportTest, ARingtoneHasNoNoteForATickAndPausesToTheEnd) {
+    struct Case {
+        std::vector<Record> tune;
+        std::string ringtone;
+    };
+    const Case cases[] = {
+        // 34 + 3 + 0 + 3 to the next onset; 3 + 157 + 3 + 0 + 3 of silence at the end.
+        {{{34, 440}, {0, 988}, {37, 523}, {40, 659}, {157, 0}, {0, 0}}, "ticks:d=4,o=5,b=150:a4,c,e,1p,32p\n"},
+        // A tick before a rest is silence within it: 3 + 0 + 3 + 71 + 3 to the next onset.
+        // One after the last tone leaves 3 + 0 + 3 + 0 + 3 of silence.
+        {{{40, 440}, {0, 988}, {71, 0}, {37, 523}, {40, 587}, {0, 988}, {0, 0}}, "ticks:d=4,o=5,b=150:a4,2p,c,d,16p\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Export({"rtttl", WriteTune("ticks.zel", c.tune), "--bpm", "150"});
+        EXPECT_EQ(r.code, exporter::ExitDone) << r.err;
+        EXPECT_EQ(r.out, c.ringtone);
+    }
+    // Ticks and rests alone sound no tone: no ringtone.
+    const Result r = Export({"rtttl", WriteTune("ticks.zel", {{0, 440}, {100, 0}, {0, 523}, {0, 0}})});
+    EXPECT_EQ(r.code, exporter::ExitFailed);
+    EXPECT_NE(r.err.find("ticks.zel: no tone to play"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 TEST_F(ExportTest, BadInputsAndOutputsGiveOneLineTheirExitCodeAndNoFile) {
     const std::string tune = WriteTune("good.zel", KnownTune);
     const std::string wrongSignature = WriteFile("wrong.zel", std::string("Zel_V2") + std::string(8, '\0'));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "tools/export_command.h"
 #include "tools/import/import_tune.h"
 #include "tools/import/melody.h"
+#include "tools/import/rtttl_notes.h"
 #include "tools/pitch.h"
 
 namespace {
@@ -63,8 +65,11 @@ protected:
         EXPECT_EQ(exporter::RunExport(args, out, err), exporter::ExitDone) << err.str();
         return {output.empty() ? out.str() : Contents(output), err.str()};
     }
-    static std::vector<Record> Import(const std::string& source) {
-        const importer::ImportResult result = importer::ImportTune(Bytes(source.begin(), source.end()), {});
+    // With `keepSilence`, as exact round trips run it: a tune's rests at its ends come back.
+    static std::vector<Record> Import(const std::string& source, bool keepSilence = false) {
+        importer::ImportRequest request;
+        request.keepSilence = keepSilence;
+        const importer::ImportResult result = importer::ImportTune(Bytes(source.begin(), source.end()), request);
         EXPECT_EQ(result.problem, importer::ImportProblem::None) << result.reason;
         return testsupport::LoadedRecords(std::string(result.tuneFile.begin(), result.tuneFile.end()));
     }
@@ -75,7 +80,8 @@ TEST_F(RoundTripTest, MidiOutAndBackGivesTheSameSlots) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::vector<Record> tune = RandomTune(seed, 120, seed % 2 == 0);
         const std::string mid = Path("tune.mid");
-        const std::vector<Record> back = Import(Export({"midi", WriteTune("tune.zel", tune), "-o", mid}, mid).first);
+        const std::vector<Record> back =
+            Import(Export({"midi", WriteTune("tune.zel", tune), "-o", mid}, mid).first, true);
         ASSERT_EQ(back.size(), tune.size());
         for (std::size_t k = 0; k < tune.size(); ++k) {
             EXPECT_EQ(back[k].delay, tune[k].delay) << "slot " << k;
@@ -91,7 +97,7 @@ TEST_F(RoundTripTest, BeepOutAndBackIsExact) {
         const std::string line = Export({"beep", WriteTune("tune.zel", tune)}).first;
         EXPECT_EQ(line.rfind("beep -f ", 0), 0u);
         EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
-        const std::vector<Record> back = Import(line);
+        const std::vector<Record> back = Import(line, true);
         ASSERT_EQ(back.size(), tune.size());
         for (std::size_t k = 0; k < tune.size(); ++k) {
             EXPECT_EQ(back[k].delay, tune[k].delay) << "slot " << k;
@@ -157,6 +163,132 @@ TEST_F(RoundTripTest, RtttlOutAndBackGivesTheNearestNotesAtOnsetsWithinTheGrid) 
     // The played tune fits its beat: 40 hundredths are a quarter at 150 beats a minute.
     const auto [text, report] = Export({"rtttl", Path("played.zel"), "--bpm", "150"});
     EXPECT_NE(text.find(",b=150:"), std::string::npos) << text;
+}
+
+// The played tune with tones held for no time, which sound only the speaker's tick: first,
+// among tones, before a rest and after the last tone, and a long rest to end it.
+std::vector<Record> TickedTune() {
+    std::vector<Record> slots = PlayedTune();
+    slots.pop_back();
+    const Record tick{0, 880};
+    for (const int at : {10, 6, 3, 0}) slots.insert(slots.begin() + at, tick);
+    slots.push_back(tick);
+    slots.push_back({250, 0});
+    slots.push_back({0, 0});
+    return slots;
+}
+
+// Tones of 1 to 3 hundredths with ticks and rests of 0 or 1 among them. At a fast tempo
+// RTTTL's shortest notes are shorter than the break the import takes from a tone.
+std::vector<Record> ShortTones() {
+    std::vector<Record> slots;
+    for (int i = 0; i < 24; ++i) {
+        slots.push_back({static_cast<uint16_t>(1 + i % 3), static_cast<uint16_t>(440 + 40 * i)});
+        if (i % 5 == 2) slots.push_back({0, 1000});
+        if (i % 7 == 6) slots.push_back({static_cast<uint16_t>(i % 2), 0});
+    }
+    slots.push_back({60, 0});
+    slots.push_back({0, 0});
+    return slots;
+}
+
+// What a tune sounds: its tones held for some time with their onsets, the silence after
+// the last of them and the tune's end, in hundredths from the first onset.
+struct Sounding {
+    std::vector<std::pair<long, uint16_t>> tones;
+    long silence = 0, end = 0;
+};
+
+Sounding SoundingOf(const std::vector<Record>& slots) {
+    Sounding sounding;
+    long first = -1, stops = 0;
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        if (slots[k].delay == 0 || slots[k].hz == 0) continue;
+        const long onset = Onset(slots, k) + 3;
+        if (first < 0) first = onset;
+        sounding.tones.push_back({onset - first, slots[k].hz});
+        stops = onset + slots[k].delay;
+    }
+    const long end = Onset(slots, slots.size()) + 3;
+    sounding.silence = end - stops;
+    sounding.end = end - first;
+    return sounding;
+}
+
+struct RingtoneNote {
+    double centis;
+    bool pause;
+};
+
+// A ringtone's notes as written: "d=8,o=5,b=140:c,4e.,p".
+std::vector<RingtoneNote> NotesOf(const std::string& ringtone) {
+    int duration = 0, beats = 0;
+    EXPECT_EQ(std::sscanf(ringtone.c_str() + ringtone.find(':'), ":d=%d,o=%*d,b=%d:", &duration, &beats), 2)
+        << ringtone;
+    std::vector<RingtoneNote> notes;
+    std::istringstream text(ringtone.substr(ringtone.rfind(':') + 1));
+    for (std::string token; std::getline(text, token, ',');) {
+        const std::size_t letter = token.find_first_not_of("0123456789");
+        const int value = letter == 0 ? duration : std::stoi(token.substr(0, letter));
+        notes.push_back({100 * importer::RtttlSeconds(value, token.find('.') != std::string::npos, beats),
+                         letter != std::string::npos && token[letter] == 'p'});
+    }
+    return notes;
+}
+
+TEST_F(RoundTripTest, RtttlWritesNoNoteForATickPausesToTheEndAndComesBackWithEveryTone) {
+    struct Case {
+        std::vector<Record> tune;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {TickedTune(), {}},
+        {TickedTune(), {"--bpm", "150"}},
+        {ShortTones(), {}},
+        {ShortTones(), {"--bpm", "900"}},
+        // At 750 the slot of 40 is written 5 too long, so the tone of a hundredth and the
+        // rest of no time after it are written as short as they may be.
+        {{{40, 784}, {1, 1319}, {0, 0}, {40, 1245}, {30, 0}, {0, 0}}, {"--bpm", "750"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"rtttl", WriteTune("ticked.zel", c.tune)};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto [text, report] = Export(args);
+        SCOPED_TRACE(text);
+        double millis = -1;
+        ASSERT_EQ(
+            std::sscanf(
+                report.c_str(),
+                ("tonquill-export: " + Path("ticked.zel") + ": RTTTL at b=%*d: largest timing error %lf ms").c_str(),
+                &millis),
+            1)
+            << report;
+        const double worst = (millis + 0.5) / 10;  // reported to the millisecond
+
+        // A note for each tone that sounds, none for a tick; pauses after the last for the
+        // silence there, and the ringtone as long as the tune.
+        const Sounding tune = SoundingOf(c.tune);
+        const std::vector<RingtoneNote> notes = NotesOf(text);
+        EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const RingtoneNote& n) { return !n.pause; }),
+                  static_cast<long>(tune.tones.size()));
+        double length = 0, pauses = 0;
+        for (const RingtoneNote& note : notes) {
+            length += note.centis;
+            pauses = note.pause ? pauses + note.centis : 0;
+        }
+        ASSERT_FALSE(notes.empty());
+        EXPECT_TRUE(notes.back().pause);
+        EXPECT_NEAR(pauses, static_cast<double>(tune.silence), 2 * worst);
+        EXPECT_NEAR(length, static_cast<double>(tune.end), worst);
+
+        const Sounding back = SoundingOf(Import(text));
+        ASSERT_EQ(back.tones.size(), tune.tones.size());
+        for (std::size_t k = 0; k < tune.tones.size(); ++k) {
+            const int note = exporter::NearestNoteFor(tune.tones[k].second).midi;
+            EXPECT_EQ(back.tones[k].second, std::lround(importer::FrequencyOfNote(note))) << "tone " << k;
+            EXPECT_LE(std::abs(back.tones[k].first - tune.tones[k].first) * 10, millis + 10) << "tone " << k;
+        }
+    }
 }
 
 // What a WAV file sounds: the start of each stretch of sound after a silence.

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -99,8 +101,8 @@ TEST(ImportRtttl, SettingsInAnyOrderOrLeftOutAndEveryWayOfWritingANote) {
         {"t:d=4,o=5,b=75:1c,2c,4c,8c,16c,32c", {{317, 523}, {157, 523}, {77, 523}, {37, 523}, {17, 523}, {10, 523}}},
         // Spaces, capitals, new lines, a comma at the end.
         {" Tune Name : D = 8 , O = 5 , B = 120 :\n A , 4P ,\r\n 8 C# 6 , ", {{25, 880}, {44, 0}, {25, 1109}}},
-        // A pause first: a rest that leaves the break before the tone.
-        {"t:d=4,o=5,b=75:p,c", {{74, 0}, {80, 523}}},
+        // A pause first is silence before the first tone: the tune starts with the tone.
+        {"t:d=4,o=5,b=75:p,c", {{80, 523}}},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -137,7 +139,8 @@ TEST(ImportBeep, BeepsOptionsWithItsDefaultsRepeatsAndDelays) {
         {"beep -f1000 -l100 -n -f500.4 -l50", {{7, 1000}, {5, 500}}},
         // -d between repeats, not after the last; -D after each.
         {"beep -f 300 -l 100 -r 3 -d 50", {{12, 300}, {12, 300}, {10, 300}}},
-        {"beep -f 300 -l 100 -D 200", {{10, 300}, {11, 0}}},
+        // -D after the last tone is silence after the tune: left out.
+        {"beep -f 300 -l 100 -D 200", {{10, 300}}},
         {"beep -f 300 -l 100 -r 2 -D 200 -n -f 600", {{10, 300}, {14, 0}, {10, 300}, {14, 0}, {20, 600}}},
         // The default delay of 100 ms between repeats: long enough for a rest.
         {"beep -r 2 -l 50", {{5, 440}, {4, 0}, {5, 440}}},
@@ -276,20 +279,14 @@ TEST(ImportMidi, TheChannelWithTheMostNotesOrTheOneAsked) {
     EXPECT_EQ(Import(file, {std::nullopt, 1}), (std::vector<Slot>{{50, 262}}));
     const importer::ImportResult silent = ImportTune(file, {std::nullopt, 5});
     EXPECT_EQ(silent.problem, ImportProblem::NothingToImport);
-    EXPECT_EQ(silent.reason, "no notes on MIDI channel 6");
+    EXPECT_EQ(silent.reason, "no notes on MIDI channel 6; the channels with notes are 2 and 3");
     const importer::ImportResult drums = ImportTune(MidiFile(0, 50, {Track({{0, {0x99, 36, 100}}, {9, {36, 0}}})}), {});
     EXPECT_EQ(drums.problem, ImportProblem::NothingToImport);
 }
 
 TEST(ImportMidi, BrokenFilesAreRefusedWithTheirReason) {
-    const Bytes good = MidiFile(0, 50, {Track({{0, {0x90, 60, 100}}, {50, {60, 0}}})});
-    Bytes cut = good;
-    cut.resize(cut.size() - 3);
-    Bytes longDelta = MidiFile(0, 50, {Track({{0, {0x90, 60, 100}}})});
-    longDelta.insert(longDelta.end() - 4, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
     const std::vector<std::pair<Bytes, std::string>> cases = {
         {Bytes{'M', 'T', 'h', 'd', 0, 0}, "truncated MIDI header"},
-        {cut, "truncated MIDI file"},
         {MidiFile(2, 50, {Track({})}), "MIDI format 2 is not read"},
         {MidiFile(0, 0, {Track({})}), "the time division is 0"},
         {MidiFile(0, 0xEA28, {Track({})}), "bad SMPTE time division"},
@@ -299,6 +296,155 @@ TEST(ImportMidi, BrokenFilesAreRefusedWithTheirReason) {
         {MidiFile(0, 50, {Track({{0, {0xFF, 0x51, 0x7F}}})}), "truncated meta event"},
     };
     ExpectRefused(cases, std::nullopt);
+}
+
+// Files that depart from the standard the way real ones do are read as far as they go,
+// with one warning for each departure, as other readers read them.
+TEST(ImportMidi, FilesOtherReadersTakeAreReadWithAWarning) {
+    // C4 for 50 ticks, then D4, one quarter (50 ticks) each at 120 BPM: 50 hundredths.
+    const std::vector<Slot> two = {{47, 262}, {50, 294}};
+    const Bytes plain = MidiFile(0, 50, {Track({{0, {0x90, 60, 100}}, {50, {60, 0}}, {0, {62, 100}}, {50, {62, 0}}})});
+    // Running status after a meta event (a marker): the data bytes go on with note-on.
+    const Bytes afterMeta =
+        MidiFile(0, 50, {Track({{0, {0x90, 60, 100}}, {50, {60, 0}}, {0, {0xFF, 0x06, 0x01, 'x'}}, {0, {62, 100}},
+                                {50, {62, 0}}})});
+    Bytes trailing = plain;
+    trailing.insert(trailing.end(), {'\n', 'e', 'n', 'd', '\n'});
+    Bytes cut = plain;
+    cut.resize(cut.size() - 6);  // the end of track and D4's note-off are gone
+    Bytes rmid = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D', 'd', 'a', 't', 'a'};
+    for (int shift = 0; shift < 32; shift += 8) rmid.push_back(static_cast<uint8_t>(plain.size() >> shift));
+    rmid.insert(rmid.end(), plain.begin(), plain.end());
+    Bytes miscounted = plain;
+    miscounted[11] = 3;  // the header's track count
+    Bytes longDelta = MidiFile(0, 50, {Track({{0, {0x90, 60, 100}}, {50, {60, 0}}, {0, {0x90, 62, 100}}})});
+    longDelta.insert(longDelta.end() - 4, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+    const Bytes tempoZero = MidiFile(
+        0, 50, {Track({{0, {0xFF, 0x51, 0x03, 0, 0, 0}}, {0, {0x90, 60, 100}}, {50, {60, 0}}, {0, {62, 100}},
+                       {50, {62, 0}}})});
+    const struct {
+        const char* what;
+        Bytes file;
+        std::vector<Slot> slots;
+        std::string warning;  // empty: none
+    } cases[] = {
+        {"running status after a meta event", afterMeta, two, ""},
+        {"text after the last track", trailing, two, "5 bytes after the last track are ignored"},
+        {"the last track cut short", cut, two, "track 1 is cut short"},
+        {"a RIFF RMID file", rmid, two, ""},
+        {"a wrong track count", miscounted, two, "the header counts 3 track(s); the file holds 1"},
+        // D4 starts where the track breaks off, and so has no length.
+        {"a delta too long for its four bytes", longDelta, {{50, 262}},
+         "truncated event time in track 1: the rest of the track is skipped"},
+        {"a tempo of 0", tempoZero, two, "a tempo of 0 in track 1 is ignored"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const importer::ImportResult result = ImportTune(c.file, {});
+        ASSERT_EQ(result.problem, ImportProblem::None) << result.reason;
+        EXPECT_EQ(EventsOf(result), c.slots);
+        if (c.warning.empty()) {
+            EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+        } else {
+            ASSERT_FALSE(result.warnings.empty());
+            EXPECT_NE(result.warnings.front().find(c.warning), std::string::npos) << result.warnings.front();
+        }
+    }
+}
+
+// With no channel asked for, the import reads the melody: a channel whose track or
+// instrument is named for it, or else the single line that lies highest; never the drums.
+TEST(ImportMidi, TheMelodyIsReadByDefault) {
+    // Chords of three low notes, three times as many notes as the line above them.
+    std::vector<testsupport::TickNote> chords, line;
+    for (uint32_t beat = 0; beat < 8; ++beat) {
+        for (uint8_t key : {48, 52, 55}) chords.push_back({beat * 50, beat * 50 + 50, 0, key});
+        line.push_back({beat * 50, beat * 50 + 50, 1, static_cast<uint8_t>(72 + beat)});
+    }
+    const testsupport::TickEvent soloName{0, {0xFF, 0x03, 0x04, 'S', 'o', 'l', 'o'}};
+    const testsupport::TickEvent pianoName{0, {0xFF, 0x03, 0x05, 'P', 'i', 'a', 'n', 'o'}};
+    std::vector<testsupport::TickNote> lowLine;
+    for (uint32_t beat = 0; beat < 4; ++beat) lowLine.push_back({beat * 100, beat * 100 + 100, 2, 40});
+    std::vector<testsupport::TickNote> drums;
+    for (uint32_t beat = 0; beat < 16; ++beat) drums.push_back({beat * 25, beat * 25 + 10, 9, 90});
+    const struct {
+        const char* what;
+        Bytes file;
+        int channel;  // 0..15
+        bool byName;
+    } cases[] = {
+        {"a single high line beside busier chords",
+         MidiFile(1, 50, {testsupport::MidiTrackOf(chords), testsupport::MidiTrackOf(line)}), 1, false},
+        {"a low line named Solo beside a higher one",
+         MidiFile(1, 50, {testsupport::MidiTrackOf(line, {pianoName}), testsupport::MidiTrackOf(lowLine, {soloName})}),
+         2, true},
+        {"drums, the busiest, beside the line",
+         MidiFile(1, 50, {testsupport::MidiTrackOf(drums), testsupport::MidiTrackOf(line)}), 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const importer::ImportResult result = ImportTune(c.file, {});
+        ASSERT_EQ(result.problem, ImportProblem::None) << result.reason;
+        EXPECT_EQ(result.channel, c.channel);
+        EXPECT_EQ(result.namedMelody, c.byName);
+    }
+}
+
+// A strummed chord, its notes 10 ms apart: one tone, the highest, from the first onset,
+// with no silent slot for the notes before it.
+TEST(ImportMidi, AChordStruckWithinTheBreakIsOneTone) {
+    // 1,000 ticks a quarter at 120 BPM: 2 ticks a millisecond.
+    const Bytes strum = MidiFile(
+        0, 1000,
+        {testsupport::MidiTrackOf({{0, 1000, 0, 48}, {20, 1000, 0, 52}, {40, 1000, 0, 55}, {1000, 2000, 0, 57}})});
+    EXPECT_EQ(Import(strum), (std::vector<Slot>{{47, 196}, {50, 220}}));
+    const importer::ImportResult result = ImportTune(strum, {});
+    EXPECT_TRUE(result.warnings.empty()) << result.warnings.front();
+}
+
+// Silence at the ends is left out unless asked for; a note never released ends where the
+// next one starts; a long rest is told of; a tune with no tone within 600 events is refused.
+TEST(ImportMidi, SilenceAtTheEndsStuckNotesAndLongRests) {
+    // Five seconds of nothing, then C4 for a quarter and D4, never released.
+    const Bytes late = MidiFile(0, 50, {Track({{500, {0x90, 60, 100}}, {50, {60, 0}}, {0, {62, 100}}, {50, {0xB0, 7, 100}}})});
+    EXPECT_EQ(Import(late), (std::vector<Slot>{{47, 262}, {50, 294}}));
+    const importer::ImportResult stuck = ImportTune(late, {});
+    ASSERT_EQ(stuck.warnings.size(), 1u);
+    EXPECT_EQ(stuck.warnings[0], "1 note(s) never released: each ends where the next note of the channel starts");
+    ImportRequest keep;
+    keep.keepSilence = true;
+    EXPECT_EQ(Import(late, keep), (std::vector<Slot>{{494, 0}, {47, 262}, {50, 294}}));
+
+    // Two tones 70 s apart.
+    const Bytes apart = MidiFile(0, 50, {Track({{0, {0x90, 60, 100}}, {50, {60, 0}}, {7000, {62, 100}}, {50, {62, 0}}})});
+    const importer::ImportResult rest = ImportTune(apart, {});
+    ASSERT_EQ(rest.problem, ImportProblem::None);
+    ASSERT_EQ(rest.warnings.size(), 1u);
+    EXPECT_EQ(rest.warnings[0], "a rest of 1:10.00 at 0:00.50 of the source");
+
+    // The longest delta a file can hold before the first tone: 745 hours, more than the
+    // 600 events of a tune can hold as rests, if the silence is kept.
+    const Bytes endless = MidiFile(0, 50, {Track({{0x0FFFFFFF, {0x90, 60, 100}}, {50, {60, 0}}})});
+    EXPECT_EQ(Import(endless), (std::vector<Slot>{{50, 262}}));
+    const importer::ImportResult after = ImportTune(endless, keep);
+    EXPECT_EQ(after.problem, ImportProblem::NothingToImport) << after.reason;
+    EXPECT_NE(after.reason.find("the first tone comes after the 600 events a tune holds"), std::string::npos)
+        << after.reason;
+}
+
+// A tune file comes in as the recorder plays it: with its silence kept, the same slots;
+// transposed an octave, each tone at twice its frequency.
+TEST(ImportTune, ATuneFileComesInAsItPlays) {
+    const std::string tune = testsupport::TuneBytes({{0, 0}, {40, 262}, {25, 0}, {30, 330}, {0, 0}});
+    const Bytes bytes(tune.begin(), tune.end());
+    ImportRequest same;
+    same.keepSilence = true;
+    const importer::ImportResult result = ImportTune(bytes, same);
+    EXPECT_EQ(result.format, SourceFormat::Zel);
+    EXPECT_EQ(EventsOf(result), (std::vector<Slot>{{0, 0}, {40, 262}, {25, 0}, {30, 330}}));
+    ImportRequest octave;
+    octave.transposeSemitones = 12;
+    EXPECT_EQ(Import(bytes, octave), (std::vector<Slot>{{40, 524}, {25, 0}, {30, 660}}));
 }
 
 TEST(ImportTune, TheFormatIsFoundFromTheContent) {
@@ -430,7 +576,7 @@ TEST_F(ImportCommandTest, EachFailureHasItsCodeAndOneLineAndLeavesTheOldTuneFile
             {{good}, 2, "no tune file given (-o TUNE.zel) (see 'tonquill-import --help')"},
             {{"-o", old}, 2, "no source given"},
             {{good, good, "-o", old}, 2, "more than one source"},
-            {{good, "-o", old, "--from", "wav"}, 2, "--from takes midi, rtttl or beep, not wav"},
+            {{good, "-o", old, "--from", "wav"}, 2, "--from takes midi, rtttl, beep or zel, not wav"},
             {{good, "-o", old, "--channel", "17"}, 2, "--channel takes a channel from 1 to 16"},
             {{good, "-o", old, "--voice", "lowest"}, 2, "--voice takes highest or last, not lowest"},
             {{good, "-o", old, "--transpose", "49"}, 2, "--transpose takes semitones from -48 to 48"},
@@ -516,6 +662,73 @@ TEST_F(ImportCommandTest, WarningsGoToStderrAndTheTuneIsStillWritten) {
     EXPECT_EQ(r.err, "tonquill-import: " + Path("long.txt") +
                          ": more than 600 events: the tune stops at 1:00.00 of the source\n");
     EXPECT_EQ(Contents(Path("long.zel")).size(), 6u + 4 * 601);
+}
+
+// A MIDI file's channels: which one was read says one line (unless --quiet), and --list
+// shows them all, on standard output, with the one read by default marked.
+TEST_F(ImportCommandTest, TheChannelReadIsSaidAndListShowsThemAll) {
+    const testsupport::TickEvent solo{0, {0xFF, 0x03, 0x04, 'S', 'o', 'l', 'o'}};
+    const testsupport::TickEvent flute{0, {0xC1, 73}};
+    const Bytes file = MidiFile(1, 50,
+                                {testsupport::MidiTrackOf({{0, 50, 0, 48}, {0, 50, 0, 52}, {50, 100, 0, 55}}),
+                                 testsupport::MidiTrackOf({{0, 100, 1, 72}}, {solo, flute})});
+    const std::string midi = Write("two.mid", std::string(file.begin(), file.end()));
+    const Result read = Run({midi, "-o", Path("two.zel")});
+    EXPECT_EQ(read.code, 0);
+    EXPECT_EQ(read.err, "tonquill-import: " + midi + ": read MIDI channel 2: 1 note, C5 to C5, 0 % in chords, " +
+                            "Flute, track \"Solo\" (its name says melody); --list shows every channel\n");
+    EXPECT_EQ(Run({midi, "-o", Path("two.zel"), "--quiet"}).err, "");
+    const Result asked = Run({midi, "-o", Path("two.zel"), "--channel", "1"});
+    EXPECT_NE(asked.err.find("read MIDI channel 1: 3 notes, C3 to G3, 33 % in chords (as asked)"), std::string::npos)
+        << asked.err;
+
+    const Result list = Run({"--list", midi});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.err, "");
+    EXPECT_EQ(list.out,
+              "channel 1: 3 notes, C3 to G3, 33 % in chords\n"
+              "channel 2: 1 note, C5 to C5, 0 % in chords, Flute, track \"Solo\" (read by default)\n");
+    const Result voice = Run({"--list", Write("t.txt", "t:d=4,o=5,b=120:c,e")});
+    EXPECT_EQ(voice.code, 0);
+    EXPECT_EQ(voice.out, Path("t.txt") + ": an RTTTL ringtone has one voice\n");
+    EXPECT_EQ(Run({"--list", midi, "-o", Path("x.zel")}).code, 2);
+    const Result none = Run({midi, "-o", Path("x.zel"), "--channel", "7"});
+    EXPECT_EQ(none.code, 6);
+    EXPECT_NE(none.err.find("no notes on MIDI channel 7; the channels with notes are 1 and 2"), std::string::npos);
+}
+
+// Standard input that reads the output file is refused as the source itself, and one that
+// cannot be read (a directory, or closed) is unreadable, exit 3.
+TEST_F(ImportCommandTest, StandardInputIsCheckedAsANamedSourceIs) {
+    const std::string tune = Write("same.txt", "t:d=4,o=5,b=120:c,e");
+    const auto runFrom = [&](int descriptor, const std::vector<std::string>& args) {
+        std::istringstream in(Contents(tune));
+        std::ostringstream out, err;
+        const int code = importer::RunImport(args, in, out, err, descriptor);
+        return Result{code, out.str(), err.str()};
+    };
+    const int same = open(tune.c_str(), O_RDONLY);
+    ASSERT_GE(same, 0);
+    const Result self = runFrom(same, {"-", "-o", tune});
+    close(same);
+    EXPECT_EQ(self.code, 2);
+    EXPECT_NE(self.err.find("that is the source itself"), std::string::npos) << self.err;
+    EXPECT_EQ(Contents(tune), "t:d=4,o=5,b=120:c,e");
+
+    const int folder = open(Folder().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    const Result directory = runFrom(folder, {"-", "-o", Path("out.zel")});
+    close(folder);
+    EXPECT_EQ(directory.code, 3);
+    EXPECT_EQ(directory.err, "tonquill-import: standard input: is a directory\n");
+
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);  // a descriptor that is closed
+    const Result closed = runFrom(pipeEnds[0], {"-", "-o", Path("out.zel")});
+    EXPECT_EQ(closed.code, 3);
+    EXPECT_NE(closed.err.find("Bad file descriptor"), std::string::npos) << closed.err;
 }
 
 }  // namespace

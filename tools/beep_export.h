@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/schedule.h"
+#include "tools/import/schedule.h"
 
 namespace exporter {
 

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 
+#include "tools/channel_list.h"
 #include "tools/command_options.h"
 #include "tools/import/decimal.h"
 #include "tools/import/import_tune.h"
@@ -42,24 +44,39 @@ const char* const Help = R"(tonquill-import: a Tonquill tune from a MIDI file, a
 Usage:
   tonquill-import SOURCE -o TUNE.zel [options]
   tonquill-import - -o TUNE.zel [options] < SOURCE
+  tonquill-import --list SOURCE
 
 The format is found from the content: a MIDI file (formats 0 and 1), an RTTTL
 ringtone (name:d=4,o=5,b=120:c,e,g) or beep command lines (beep -f 440 -l 200).
 Each tone keeps its onset; the 3 hundredths of silence that playback puts before
-each slot come out of the time before it. Pitches are rounded to whole Hz. A tune
-holds 600 events: a longer source is cut, with a warning that says where.
+each slot come out of the time before it. Notes struck within those 3 hundredths
+of each other are one chord, of which the voice rule keeps one. Pitches are
+rounded to whole Hz. The tune starts with its first tone and ends with its last.
+A tune holds 600 events: a longer source is cut, with a warning that says where.
+
+Of a MIDI file the import reads one channel: the one whose track or instrument
+name says melody (melody, solo, lead, vocal, voice, tune or theme, as a word);
+else, of the channels with at least a quarter of the busiest one's notes, the
+one with the highest mean pitch, less 24 semitones for each share of its notes
+struck in chords. Drums (channel 10) never. A line on standard error says which.
 A value follows its option or is joined to it (-o TUNE, -oTUNE, --output TUNE,
 --output=TUNE), and -- ends the options.
 
   -o, --output TUNE     the tune file to write (whole or not at all)
-  --from FORMAT         midi, rtttl or beep, whatever the content looks like
-  --channel N           MIDI: the channel to read, 1 to 16 (default: the one
-                        with the most notes, drums on channel 10 left out)
+  --from FORMAT         midi, rtttl, beep or zel (a tune file, to transpose or
+                        speed up), whatever the content looks like
+  --channel N           MIDI: the channel to read, 1 to 16 (default: the
+                        melody, as above)
+  --list                MIDI: list the channels with notes, and which the
+                        import reads, on standard output; write no tune
   --voice RULE          MIDI: which of the notes sounding at once is heard:
                         highest (default; when it ends, a note still held below
                         takes over) or last (the one started most recently)
   --transpose N         shift every tone by N semitones (-48 to 48)
   --speed F             play F times as fast (0.01 to 100; default 1)
+  --keep-silence        keep the source's silence before its first tone and
+                        after its last
+  --quiet               no line about the channel read (warnings still come)
   -h, --help            this text
   --version             the version
 
@@ -69,6 +86,8 @@ struct Request {
     std::optional<std::string> source;
     std::optional<std::string> output;
     ImportRequest import;
+    bool list = false;
+    bool quiet = false;
 };
 
 bool ReadSemitones(const std::string& value, int& semitones) {
@@ -80,16 +99,29 @@ bool ReadSemitones(const std::string& value, int& semitones) {
 }
 
 std::optional<SourceFormat> FormatNamed(const std::string& name) {
-    for (SourceFormat format : {SourceFormat::Midi, SourceFormat::Rtttl, SourceFormat::Beep})
+    for (SourceFormat format : {SourceFormat::Midi, SourceFormat::Rtttl, SourceFormat::Beep, SourceFormat::Zel})
         if (name == FormatName(format)) return format;
     return std::nullopt;
 }
 
-enum OptionId { OutputOption, FromOption, ChannelOption, VoiceOption, TransposeOption, SpeedOption };
+enum OptionId {
+    OutputOption,
+    FromOption,
+    ChannelOption,
+    VoiceOption,
+    TransposeOption,
+    SpeedOption,
+    ListOption,
+    QuietOption,
+    KeepSilenceOption
+};
 
 const std::vector<options::OptionSpec> Options = {
-    {OutputOption, 'o', "output", true}, {FromOption, 0, "from", true},           {ChannelOption, 0, "channel", true},
-    {VoiceOption, 0, "voice", true},     {TransposeOption, 0, "transpose", true}, {SpeedOption, 0, "speed", true},
+    {OutputOption, 'o', "output", true},   {FromOption, 0, "from", true},
+    {ChannelOption, 0, "channel", true},   {VoiceOption, 0, "voice", true},
+    {TransposeOption, 0, "transpose", true}, {SpeedOption, 0, "speed", true},
+    {ListOption, 0, "list", false},        {QuietOption, 0, "quiet", false},
+    {KeepSilenceOption, 0, "keep-silence", false},
 };
 
 // One option found; an empty message when its value is good.
@@ -104,7 +136,7 @@ std::string TakeOption(const options::FoundOption& option, Request& request) {
             break;
         case FromOption:
             import.format = FormatNamed(value);
-            if (!import.format) return "--from takes midi, rtttl or beep, not " + exporter::QuoteName(value);
+            if (!import.format) return "--from takes midi, rtttl, beep or zel, not " + exporter::QuoteName(value);
             break;
         case ChannelOption:
             if (!ReadWhole(value, channel) || channel < 1 || channel > 16)
@@ -119,6 +151,9 @@ std::string TakeOption(const options::FoundOption& option, Request& request) {
         case TransposeOption:
             if (!ReadSemitones(value, import.transposeSemitones)) return "--transpose takes semitones from -48 to 48";
             break;
+        case ListOption: request.list = true; break;
+        case QuietOption: request.quiet = true; break;
+        case KeepSilenceOption: import.keepSilence = true; break;
         default:
             if (!ReadDecimal(value, import.speed) || import.speed < LeastSpeed || import.speed > MostSpeed)
                 return "--speed takes a factor from 0.01 to 100";
@@ -138,16 +173,29 @@ std::string Parse(const std::vector<std::string>& args, Request& request) {
     if (line.operands.size() > 1) return "more than one source";
     if (line.operands.empty()) return "no source given (a file, or - for standard input)";
     request.source = line.operands[0];
+    if (request.list) return request.output ? "--list writes no tune file (no -o)" : "";
     if (!request.output || request.output->empty()) return "no tune file given (-o TUNE.zel)";
     return {};
 }
 
 // The source's bytes, at most one more than the import reads; false with the reason.
-bool ReadSource(const std::string& name, std::istream& in, std::vector<uint8_t>& bytes, std::string& problem) {
+// `inDescriptor` is the descriptor behind `in`, when there is one.
+bool ReadSource(const std::string& name, std::istream& in, int inDescriptor, std::vector<uint8_t>& bytes,
+                std::string& problem) {
     std::ifstream file;
     std::istream* from = &in;
+    struct stat st;
+    if (name == "-" && inDescriptor >= 0) {
+        if (fstat(inDescriptor, &st) != 0) {
+            problem = std::strerror(errno);
+            return false;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            problem = "is a directory";
+            return false;
+        }
+    }
     if (name != "-") {
-        struct stat st;
         if (name.find('\0') != std::string::npos) {
             problem = "the name holds a NUL byte";
             return false;
@@ -177,9 +225,40 @@ bool ReadSource(const std::string& name, std::istream& in, std::vector<uint8_t>&
     return true;
 }
 
+// Whether the output names the file that standard input reads.
+bool IsInput(int inDescriptor, const std::string& output) {
+    struct stat in, out;
+    return inDescriptor >= 0 && fstat(inDescriptor, &in) == 0 && stat(output.c_str(), &out) == 0 &&
+           S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+// --list: the channels of a MIDI file, or that a ringtone has one voice.
+int List(const std::string& shown, const std::vector<uint8_t>& bytes, const ImportRequest& request,
+         std::ostream& out, const std::function<int(const std::string&, int)>& complain) {
+    const std::optional<SourceFormat> format = request.format ? request.format : DetectFormat(bytes);
+    if (!format)
+        return complain("neither a MIDI file, an RTTTL ringtone nor beep command lines", ImportNotUnderstood);
+    if (*format != SourceFormat::Midi) {
+        const char* what = *format == SourceFormat::Rtttl  ? "an RTTTL ringtone has"
+                           : *format == SourceFormat::Beep ? "beep commands have"
+                                                           : "a tune file has";
+        out << exporter::QuoteName(shown) << ": " << what << " one voice\n";
+        return ImportDone;
+    }
+    MidiScore score;
+    std::string problem;
+    if (!ReadMidi(bytes, -1, score, problem)) return complain(problem, ImportNotUnderstood);
+    for (const std::string& warning : score.warnings) complain(warning, ImportDone);
+    const std::vector<std::string> lines = ChannelList(score.channels, score.notes.empty() ? -1 : score.channel);
+    if (lines.empty()) return complain("no channel holds notes", ImportNothing);
+    for (const std::string& line : lines) out << line << "\n";
+    return ImportDone;
+}
+
 }  // namespace
 
-int RunImport(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunImport(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+              int inDescriptor) {
     const auto end = std::find(args.begin(), args.end(), "--");
     if (std::find(args.begin(), end, "-h") != end || std::find(args.begin(), end, "--help") != end) {
         out << Help << exporter::ExitCodeText(ImportExitCodes());
@@ -197,8 +276,15 @@ int RunImport(const std::vector<std::string>& args, std::istream& in, std::ostre
         err << Program << ": " << exporter::QuoteName(file) << ": " << reason << "\n";
         return code;
     };
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    if (request.list) {
+        if (!ReadSource(source, in, inDescriptor, bytes, problem)) return complain(shown, problem, ImportUnreadable);
+        return List(shown, bytes, request.import, out,
+                    [&](const std::string& reason, int code) { return complain(shown, reason, code); });
+    }
     // The tune would take the source's place, and the source would be lost.
-    if (source != "-" && exporter::SameFile(source, *request.output)) {
+    if (source == "-" ? IsInput(inDescriptor, *request.output) : exporter::SameFile(source, *request.output)) {
         err << Program << ": " << exporter::QuoteName(*request.output) << ": that is the source itself (see '"
             << Program << " --help')\n";
         return ImportUsage;
@@ -206,14 +292,15 @@ int RunImport(const std::vector<std::string>& args, std::istream& in, std::ostre
     const std::string obstacle = exporter::OutputObstacle(*request.output);
     if (!obstacle.empty()) return complain(*request.output, obstacle, ImportCannotWrite);
 
-    std::vector<uint8_t> bytes;
-    std::string problem;
-    if (!ReadSource(source, in, bytes, problem)) return complain(shown, problem, ImportUnreadable);
+    if (!ReadSource(source, in, inDescriptor, bytes, problem)) return complain(shown, problem, ImportUnreadable);
     const ImportResult result = ImportTune(bytes, request.import);
     const std::string hint = result.hint.empty() ? "" : " (" + result.hint + ")";
     if (result.problem == ImportProblem::NotUnderstood)
         return complain(shown, result.reason + hint, ImportNotUnderstood);
     if (result.problem == ImportProblem::NothingToImport) return complain(shown, result.reason, ImportNothing);
+    if (result.format == SourceFormat::Midi && !request.quiet)
+        complain(shown, ChannelRead(result.channels, result.channel, request.import.channel >= 0, result.namedMelody),
+                 ImportDone);
     for (const std::string& warning : result.warnings) complain(shown, warning, ImportDone);
     if (!exporter::WriteWhole(*request.output, result.tuneFile, problem))
         return complain(*request.output, problem, ImportCannotWrite);

@@ -21,8 +21,11 @@ constexpr int ImportNothing = 6;        // the source holds no tone to import
 const std::vector<exporter::ExitCodeRow>& ImportExitCodes();
 
 // Runs one import; `args` are the arguments after the program name, `in` is read for
-// the source "-". Help goes to `out`, complaints and warnings (one line each) to `err`.
-// The exit code.
-int RunImport(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+// the source "-", and `inDescriptor` is the descriptor behind it when there is one
+// (standard input): one that cannot be read, or that reads the output file, is refused.
+// Help and --list go to `out`, complaints and warnings (one line each) to `err`. The exit
+// code.
+int RunImport(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+              int inDescriptor = -1);
 
 }  // namespace importer

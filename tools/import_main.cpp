@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,5 +12,5 @@ int main(int argc, char** argv) {
         std::cout << "tonquill-import " TONQUILL_VERSION "\n" << std::flush;
         return std::cout ? 0 : 1;
     }
-    return importer::RunImport(args, std::cin, std::cout, std::cerr);
+    return importer::RunImport(args, std::cin, std::cout, std::cerr, STDIN_FILENO);
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/schedule.h"
+#include "tools/import/schedule.h"
 
 namespace exporter {
 

@@ -6,7 +6,7 @@
 #include "platform/program_exit.h"
 #include "platform/services.h"
 #include "shell/program.h"
-#include "tools/schedule.h"
+#include "tools/import/schedule.h"
 #include "tune/note_table.h"
 
 namespace exporter {

@@ -49,10 +49,21 @@ std::vector<Value> Grid(int beats) {
     return grid;
 }
 
-const Value& Nearest(const std::vector<Value>& grid, double centis) {
-    return *std::min_element(grid.begin(), grid.end(), [centis](const Value& x, const Value& y) {
-        return std::abs(x.centis - centis) < std::abs(y.centis - centis);
-    });
+// The import takes the break before the next slot from a tone, and one left without a
+// whole hundredth comes back held for no time. So a tone sounds a hundredth, and with the
+// pauses after it a hundredth and the break. Just that long, a tone could still lose one
+// where its onsets round a half the other way: hence the margin.
+constexpr double Margin = 1e-6;
+constexpr double ToneLeast = 1 + Margin;
+constexpr double SpanLeast = PlayGapCentis + 1 + Margin;
+
+// Of the values at least `least` long, the one nearest `centis`; the longest always is.
+const Value& Nearest(const std::vector<Value>& grid, double centis, double least) {
+    const auto off = [centis, least](const Value& x) {
+        return x.centis < least ? HUGE_VAL : std::abs(x.centis - centis);
+    };
+    return *std::min_element(grid.begin(), grid.end(),
+                             [&off](const Value& x, const Value& y) { return off(x) < off(y); });
 }
 
 Fit FitAt(const std::vector<Item>& items, int beats) {
@@ -61,21 +72,28 @@ Fit FitAt(const std::vector<Item>& items, int beats) {
     const double shortest = std::min_element(grid.begin(), grid.end(), byLength)->centis;
     const Value& longest = *std::max_element(grid.begin(), grid.end(), byLength);
     Fit fit;
-    double written = 0, due = 0;
+    double written = 0, due = 0, onset = 0;  // onset: where the last tone was written
     for (std::size_t i = 0; i < items.size(); ++i) {
-        due += static_cast<double>(items[i].centis);
-        // A tone is one note; a rest may take several pauses, the longest ones first.
-        if (items[i].hz == 0 && due - written > 2 * longest.centis) {
-            const long count = static_cast<long>((due - written) / longest.centis) - 1;
-            fit.values.push_back({longest, static_cast<int>(i), count});
-            written += static_cast<double>(count) * longest.centis;
-        }
-        do {
-            const Value& value = Nearest(grid, due - written);
-            fit.values.push_back({value, static_cast<int>(i), 1});
-            written += value.centis;
+        const auto write = [&](const Value& value, long count) {
+            fit.values.push_back({value, static_cast<int>(i), count});
+            written += static_cast<double>(count) * value.centis;
             fit.offQuarter += std::abs(std::log2(value.duration / 4.0));
-        } while (items[i].hz == 0 && due - written > shortest / 2);
+        };
+        due += static_cast<double>(items[i].centis);
+        const bool last = i + 1 == items.size();
+        if (items[i].hz != 0) {
+            onset = written;
+            write(Nearest(grid, due - written, !last && items[i + 1].hz != 0 ? SpanLeast : ToneLeast), 1);
+        } else {
+            // A long rest takes the longest pauses first. One within the tune stays a rest
+            // however short, and pauses long enough for the import to keep the tone before
+            // it (every rest but a leading one follows a tone). The silence that ends the
+            // tune takes only the pauses that bring the end nearest its length, perhaps none.
+            if (due - written > 2 * longest.centis)
+                write(longest, static_cast<long>((due - written) / longest.centis) - 1);
+            if (!last) write(Nearest(grid, due - written, i > 0 ? onset + SpanLeast - written : 0), 1);
+            while (due - written > shortest / 2) write(Nearest(grid, due - written, 0), 1);
+        }
         const double error = std::abs(written - due);
         fit.worst = std::max(fit.worst, error);
         fit.total += error;
@@ -102,17 +120,34 @@ int MostCommon(const std::map<int, int>& counts, int otherwise) {
 
 // A tone runs from its onset; a rest from the end of the tone before it, so that the
 // break before the next tone is silence within it and the tone before keeps its length.
-// The last tone ends where it stops sounding; rests after it are left out.
+// A tone held for no time sounds only the speaker's tick: it is left out, its time going
+// to what comes before it. The silence after the last tone lasts to the end of the tune.
+// None when no tone sounds.
 std::vector<Item> ItemsOf(const Schedule& schedule) {
-    std::vector<Item> items;
-    const auto from = [](const ScheduledTone& tone) { return tone.startCentis - (tone.hz == 0 ? PlayGapCentis : 0); };
-    for (std::size_t i = 0; i < schedule.tones.size(); ++i) {
-        const ScheduledTone& tone = schedule.tones[i];
-        const int64_t next =
-            i + 1 < schedule.tones.size() ? from(schedule.tones[i + 1]) : tone.startCentis + tone.centis;
-        items.push_back({next - from(tone), tone.hz});
+    struct Start {
+        int64_t at;
+        uint16_t hz;
+    };
+    std::vector<Start> starts;
+    int64_t silentFrom = 0;
+    bool sounds = false;
+    for (const ScheduledTone& tone : schedule.tones) {
+        if (tone.hz == 0 || tone.centis == 0) {
+            // Playback cannot tell two rests from one.
+            if (tone.hz == 0 && (starts.empty() || starts.back().hz != 0)) starts.push_back({silentFrom, 0});
+            continue;
+        }
+        starts.push_back({tone.startCentis, tone.hz});
+        silentFrom = tone.startCentis + tone.centis;
+        sounds = true;
     }
-    while (!items.empty() && items.back().hz == 0) items.pop_back();
+    if (!sounds) return {};
+    if (starts.back().hz != 0) starts.push_back({silentFrom, 0});
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const int64_t next = i + 1 < starts.size() ? starts[i + 1].at : schedule.totalCentis;
+        items.push_back({next - starts[i].at, starts[i].hz});
+    }
     return items;
 }
 

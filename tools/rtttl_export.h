@@ -1,13 +1,15 @@
 // The recorder's playback as an RTTTL ringtone: each tone at its nearest note (A4 =
 // 440 Hz), each slot's time (its tone or rest and the break before the next) fitted to
 // RTTTL's note values at the tempo that keeps the onsets closest to the tune's. A value
-// is chosen to bring the next onset nearest its place, so the errors do not add up.
+// is chosen to bring the next onset nearest its place, so the errors do not add up. A
+// tone held for no time gets no note, the silence after the last tone pauses to the
+// tune's end, and every tone is long enough to come back from tonquill-import.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "tools/schedule.h"
+#include "tools/import/schedule.h"
 
 namespace exporter {
 

@@ -4,7 +4,7 @@
 
 #include "platform/input/utf8.h"
 #include "tools/pitch.h"
-#include "tools/schedule.h"
+#include "tools/import/schedule.h"
 
 namespace exporter {
 

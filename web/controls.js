@@ -189,26 +189,21 @@
   // loads a tune named on its command line. A MIDI file, ringtone or beep command line
   // comes in as a tune of the same name ending in .zel; any other file is left alone, and
   // the line under the screen says why, as it says what an import warns of.
-  const openFile = document.getElementById('open-file');
-  openFile.addEventListener('change', async () => {
-    const file = openFile.files[0];
-    openFile.value = '';
-    if (!file || page.ended()) return;
-    let bytes = new Uint8Array(await file.arrayBuffer());
-    let wanted = file.name.replace(/[\\/]/g, '_') || 'tune.zel';
-    // The same tune, kept under the same name, opens as it is: no copy is kept.
-    if (isTune(bytes) && FS.analyzePath(page.folderPath + '/' + wanted).exists &&
-        sameBytes(page.readLocal(wanted), bytes)) {
-      Module.ccall('PageOfferTune', null, ['string'], [wanted]);
-      page.inputArrived();
-      return;
-    }
+  page.openAsDropped = async (fileName, bytes) => {
+    if (page.ended()) return;
+    let wanted = fileName.replace(/[\\/]/g, '_') || 'tune.zel';
     if (!isTune(bytes)) {
       bytes = imported(bytes);
       const note = importNote();
-      if (note) page.say('notice', file.name + ': ' + note);
+      if (note) page.say('notice', fileName + ': ' + note);
       if (bytes === null) return;
       wanted = wanted.replace(/\.[^.]*$/, '') + '.zel';
+    }
+    // The same tune, kept under the same name, opens as it is: no copy is kept.
+    if (FS.analyzePath(page.folderPath + '/' + wanted).exists && sameBytes(page.readLocal(wanted), bytes)) {
+      Module.ccall('PageOfferTune', null, ['string'], [wanted]);
+      page.inputArrived();
+      return;
     }
     const name = freeName(wanted);
     page.writeLocal(name, bytes);
@@ -219,6 +214,12 @@
     }
     Module.ccall('PageOfferTune', null, ['string'], [name]);
     page.inputArrived();
+  };
+  const openFile = document.getElementById('open-file');
+  openFile.addEventListener('change', async () => {
+    const file = openFile.files[0];
+    openFile.value = '';
+    if (file) await page.openAsDropped(file.name, new Uint8Array(await file.arrayBuffer()));
   });
 
   // "Open a tune" is a button of its own, so the keyboard reaches it; it opens the chooser.

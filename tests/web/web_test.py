@@ -628,6 +628,30 @@ def scenario_kept_tunes(session, refs):
         raise Failure(f"a chosen file that is a kept tune should open it, with no copy kept: {kept_list(session)}")
 
 
+def scenario_ready_tunes(session, refs):
+    """The ready tunes are listed beside the screen; one opens as a dropped ringtone does,
+    imported without a word, and opened again it is the same tune, not a second copy."""
+    start(session, refs)
+    titles = session.wait_for("document.querySelectorAll('#ready-list button').length >= 12 &&"
+                              " [...document.querySelectorAll('#ready-list button')].map((b) => b.textContent)",
+                              10, "the ready tunes beside the screen")
+    print(f"  {len(titles)} ready tunes: {', '.join(titles)}")
+    if "Ode to Joy" not in titles:
+        raise Failure(f"Ode to Joy should be among the ready tunes: {titles}")
+    for _ in range(2):
+        press_control(session, "Open Ode to Joy")
+        session.wait_for("Module.page.tuneInMemory().length > 40", 5, "Ode to Joy to open")
+    records = tune_records(tune_in_memory(session))
+    opening = [hz for _, hz in records if hz][:4]
+    if opening != [659, 659, 698, 784]:
+        raise Failure(f"Ode to Joy should open with E5, E5, F5, G5 (659, 659, 698, 784 Hz); it opens with {opening}")
+    if notice(session):
+        raise Failure(f"a ready tune should import without a word; the page says {notice(session)!r}")
+    kept = [name for name, _ in kept_list(session)]
+    if kept != ["ode_to_joy.zel"]:
+        raise Failure(f"the tune opened twice should be kept once, as ode_to_joy.zel; the list holds {kept}")
+
+
 def scenario_open_file(session, refs):
     """A tune chosen in open-file is copied into the folder and loaded; a non-tune is ignored."""
     start(session, refs)
@@ -1074,9 +1098,11 @@ def scenario_keyboard_reader(session, refs):
         raise Failure(f"the canvas should be one focusable application named Tonquill, described with its keys: "
                       f"{screen}")
     buttons = [name for role, name, _, _ in focusable if role == "button"]
-    if buttons != ["Open a tune", "Download the tune", "Copy a link to the tune"] or not all(
-            name for _, name, _, _ in focusable):
-        raise Failure(f"the three controls should be named, focusable buttons, and nothing focusable unnamed: "
+    controls, ready = buttons[:3], buttons[3:]
+    if controls != ["Open a tune", "Download the tune", "Copy a link to the tune"] or \
+            not all(name.startswith("Open ") for name in ready) or not all(name for _, name, _, _ in focusable):
+        raise Failure(f"the three controls, then the ready tunes, should be named, focusable buttons, and nothing "
+                      f"focusable unnamed: "
                       f"{focusable}")
     if not [n for n in seen if n[0] == "status"]:
         raise Failure("the notice line should be a status region")

@@ -1,5 +1,6 @@
 #include "tools/import/import_tune.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "tools/import/melody_slots.h"
 #include "tools/import/midi_read.h"
 #include "tools/import/rtttl_read.h"
+#include "tools/import/zel_read.h"
 #include "tune/transport.h"
 #include "tunefile/tune_file.h"
 #include "tunefile/tune_format.h"
@@ -38,6 +40,28 @@ std::string Clock(double seconds) {
     return text;
 }
 
+// "; the channels with notes are 2, 3 and 5", drums included, or nothing when none has.
+std::string ChannelsWithNotes(const MidiScore& score) {
+    std::vector<int> with;
+    for (int c = 0; c < 16; ++c)
+        if (score.channels[c].notes > 0) with.push_back(c + 1);
+    if (with.empty()) return {};
+    std::string list;
+    for (std::size_t i = 0; i < with.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == with.size() ? " and " : ", ") + std::to_string(with[i]);
+    return (with.size() == 1 ? "; the channel with notes is " : "; the channels with notes are ") + list;
+}
+
+// The tune from its first tone to the end of its last.
+void TrimSilence(Melody& melody) {
+    const double first = melody.tones.front().start;
+    for (SourceTone& tone : melody.tones) {
+        tone.start -= first;
+        tone.end -= first;
+    }
+    melody.end = melody.tones.back().end;
+}
+
 }  // namespace
 
 const char* FormatName(SourceFormat format) {
@@ -45,13 +69,18 @@ const char* FormatName(SourceFormat format) {
         case SourceFormat::Midi: return "midi";
         case SourceFormat::Rtttl: return "rtttl";
         case SourceFormat::Beep: return "beep";
+        case SourceFormat::Zel: return "zel";
     }
     return "";
 }
 
 std::optional<SourceFormat> DetectFormat(std::span<const uint8_t> bytes) {
-    if (bytes.size() >= 4 && std::string_view(reinterpret_cast<const char*>(bytes.data()), 4) == "MThd")
-        return SourceFormat::Midi;
+    const auto at = [&bytes](std::size_t offset, std::string_view id) {
+        return bytes.size() >= offset + id.size() &&
+               std::string_view(reinterpret_cast<const char*>(bytes.data() + offset), id.size()) == id;
+    };
+    if (at(0, "MThd") || (at(0, "RIFF") && at(8, "RMID"))) return SourceFormat::Midi;
+    if (at(0, FileMagic)) return SourceFormat::Zel;
     std::string_view text = TextOf(bytes);
     if (!IsText(text)) return std::nullopt;
     // Past blank lines and comment lines, such as a script's "#!/bin/sh".
@@ -93,10 +122,14 @@ ImportResult ImportTune(std::span<const uint8_t> bytes, const ImportRequest& req
             MidiScore score;
             if (!ReadMidi(bytes, request.channel, score, problem)) return fail(ImportProblem::NotUnderstood, problem);
             result.channel = score.channel;
+            result.warnings = score.warnings;
             if (score.notes.empty())
                 return fail(ImportProblem::NothingToImport,
                             "no notes on MIDI channel " + std::to_string(score.channel + 1) +
-                                (request.channel < 0 ? " (drums on channel 10 are left out)" : ""));
+                                ChannelsWithNotes(score));
+            result.channels = score.channels;
+            result.namedMelody = score.namedMelody;
+            StrikeChordsTogether(score.notes, PlayGapCentis / 100.0);
             melody = OneVoice(score.notes, score.end, request.voice);
             break;
         }
@@ -106,11 +139,25 @@ ImportResult ImportTune(std::span<const uint8_t> bytes, const ImportRequest& req
         case SourceFormat::Beep:
             if (!ReadBeep(TextOf(bytes), melody, problem)) return fail(ImportProblem::NotUnderstood, problem);
             break;
+        case SourceFormat::Zel:
+            if (!ReadZel(bytes, melody, problem)) return fail(ImportProblem::NotUnderstood, problem);
+            break;
     }
     if (melody.tones.empty()) return fail(ImportProblem::NothingToImport, "no tones to import");
+    if (!request.keepSilence) TrimSilence(melody);
+    for (std::size_t i = 0; i < melody.tones.size(); ++i) {
+        const double from = i == 0 ? 0 : melody.tones[i - 1].end;
+        if (melody.tones[i].start - from > LongestQuietRest)
+            result.warnings.push_back("a rest of " + Clock(melody.tones[i].start - from) + " at " + Clock(from) +
+                                      " of the source");
+    }
 
     const TuneSlots slots = SlotsFromMelody(melody, request.speed, request.transposeSemitones);
     result.events = static_cast<int>(slots.events.size());
+    if (std::none_of(slots.events.begin(), slots.events.end(), [](const NoteEvent& e) { return e.Frequency != 0; }))
+        return fail(ImportProblem::NothingToImport, "the first tone comes after the " + std::to_string(MaxNoteIndex) +
+                                                        " events a tune holds, at " +
+                                                        Clock(melody.tones.front().start) + " of the source");
     if (slots.cut)
         result.warnings.push_back("more than " + std::to_string(MaxNoteIndex) + " events: the tune stops at " +
                                   Clock(slots.cutAtSeconds) + " of the source");

@@ -3,6 +3,7 @@
 // the web page alike.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,9 +14,9 @@
 
 namespace importer {
 
-enum class SourceFormat { Midi, Rtttl, Beep };
+enum class SourceFormat { Midi, Rtttl, Beep, Zel };
 
-// A MIDI file holds "MThd" first; beep command lines start with the word beep or an
+// A tune file holds "Zel_v2" first; a MIDI file "MThd" (or is wrapped in a RIFF RMID file); beep command lines start with the word beep or an
 // option, after any comment lines; an RTTTL ringtone is text with ':' between its
 // sections. None when the bytes look like none of them.
 std::optional<SourceFormat> DetectFormat(std::span<const uint8_t> bytes);
@@ -29,7 +30,8 @@ struct ImportRequest {
     int channel = -1;                    // MIDI, 0..15; -1: the one with the most notes
     VoiceRule voice = VoiceRule::Highest;
     int transposeSemitones = 0;
-    double speed = 1;  // positive
+    double speed = 1;           // positive
+    bool keepSilence = false;   // the source's silence before its first tone and after its last
 };
 
 enum class ImportProblem { None, NotUnderstood, NothingToImport };
@@ -43,7 +45,12 @@ struct ImportResult {
     SourceFormat format = SourceFormat::Midi;
     int events = 0;
     int channel = -1;  // the MIDI channel read, 0..15
+    std::array<ChannelSummary, 16> channels{};  // MIDI: what each holds
+    bool namedMelody = false;                   // MIDI: the channel read was chosen by its name
 };
+
+// Rests longer than this are told of: a tune of rests, or a stuck clock in the source.
+constexpr double LongestQuietRest = 60;
 
 ImportResult ImportTune(std::span<const uint8_t> bytes, const ImportRequest& request);
 

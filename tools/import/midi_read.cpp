@@ -1,7 +1,9 @@
 #include "tools/import/midi_read.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
+#include <string_view>
 
 namespace importer {
 
@@ -10,15 +12,18 @@ namespace {
 constexpr double DefaultMicrosPerQuarter = 500'000;  // 120 BPM
 constexpr int DefaultBendSemitones = 2;
 
-enum class Kind : uint8_t { Tempo, NoteOn, NoteOff, Controller, Bend };
+enum class Kind : uint8_t { Tempo, NoteOn, NoteOff, Controller, Bend, Program, TrackName, InstrumentName };
 
 struct Event {
     uint64_t tick;
     Kind kind;
     uint8_t channel;
     uint8_t a, b;
-    uint32_t micros;  // tempo events: microseconds per quarter note
+    uint32_t micros = 0;     // tempo events: microseconds per quarter note
+    std::string_view text;  // names, as the file holds them
 };
+
+using Warnings = std::vector<std::string>;
 
 class Bytes {
 public:
@@ -45,6 +50,7 @@ public:
     }
     void Skip(std::size_t n) { at_ += n; }
     std::size_t At() const { return at_; }
+    std::string_view Text(std::size_t n) const { return {reinterpret_cast<const char*>(bytes_.data() + at_), n}; }
 
 private:
     std::span<const uint8_t> bytes_;
@@ -100,19 +106,25 @@ bool ReadHeader(Bytes& in, Header& header, std::string& problem) {
     return true;
 }
 
-// A meta event after its type byte; a tempo goes to `take`. Null, or what is wrong.
+// A meta event after its type byte; a tempo and names go to `take`. Null, or what is wrong.
 template <typename Take>
-const char* ReadMeta(Bytes& in, uint64_t tick, bool& ended, Take&& take) {
+const char* ReadMeta(Bytes& in, uint64_t tick, int track, bool& ended, Take&& take, Warnings& warnings) {
     if (!in.Has(1)) return "truncated meta event";
     const uint8_t type = in.Byte();
     uint32_t length;
     if (!in.Quantity(length) || length > in.Left()) return "truncated meta event";
     if (type == 0x51 && length == 3) {
         const uint32_t micros = in.Big(3);
-        if (micros > 0) take(Event{tick, Kind::Tempo, 0, 0, 0, micros});
-    } else {
-        in.Skip(length);
+        if (micros > 0)
+            take(Event{tick, Kind::Tempo, 0, 0, 0, micros, {}});
+        else
+            warnings.push_back("a tempo of 0 in track " + std::to_string(track + 1) +
+                               " is ignored: the tempo before it holds");
+        return nullptr;
     }
+    if (type == 0x03 || type == 0x04)
+        take(Event{tick, type == 0x03 ? Kind::TrackName : Kind::InstrumentName, 0, 0, 0, 0, in.Text(length)});
+    in.Skip(length);
     ended = type == 0x2F;
     return nullptr;
 }
@@ -127,18 +139,21 @@ const char* ReadChannelMessage(Bytes& in, uint64_t tick, uint8_t status, Take&& 
     const uint8_t a = in.Byte() & 0x7F;
     const uint8_t b = dataBytes == 2 ? in.Byte() & 0x7F : 0;
     switch (kind) {
-        case 0x90: take(Event{tick, b == 0 ? Kind::NoteOff : Kind::NoteOn, channel, a, b, 0}); break;
-        case 0x80: take(Event{tick, Kind::NoteOff, channel, a, b, 0}); break;
-        case 0xB0: take(Event{tick, Kind::Controller, channel, a, b, 0}); break;
-        case 0xE0: take(Event{tick, Kind::Bend, channel, a, b, 0}); break;
+        case 0x90: take(Event{tick, b == 0 ? Kind::NoteOff : Kind::NoteOn, channel, a, b, 0, {}}); break;
+        case 0x80: take(Event{tick, Kind::NoteOff, channel, a, b, 0, {}}); break;
+        case 0xB0: take(Event{tick, Kind::Controller, channel, a, b, 0, {}}); break;
+        case 0xC0: take(Event{tick, Kind::Program, channel, a, 0, 0, {}}); break;
+        case 0xE0: take(Event{tick, Kind::Bend, channel, a, b, 0, {}}); break;
         default: break;
     }
     return nullptr;
 }
 
-// One event after its time, with running status kept in `status`.
+// One event after its time, with running status kept in `status`. Meta and SysEx events
+// leave it as it was, as common readers do, though the standard ends it there.
 template <typename Take>
-const char* ReadEvent(Bytes& in, uint64_t tick, uint8_t& status, bool& ended, Take&& take) {
+const char* ReadEvent(Bytes& in, uint64_t tick, int track, uint8_t& status, bool& ended, Take&& take,
+                      Warnings& warnings) {
     if (!in.Has(1)) return "truncated event";
     uint8_t first = in.Peek();
     if (first >= 0x80) {
@@ -150,9 +165,7 @@ const char* ReadEvent(Bytes& in, uint64_t tick, uint8_t& status, bool& ended, Ta
         first = status;
     }
     if (first < 0xF0) return ReadChannelMessage(in, tick, first, take);
-    // SysEx and meta events end running status.
-    status = 0;
-    if (first == 0xFF) return ReadMeta(in, tick, ended, take);
+    if (first == 0xFF) return ReadMeta(in, tick, track, ended, take, warnings);
     if (first != 0xF0 && first != 0xF7) return "a system message that a file cannot hold";
     uint32_t length;
     if (!in.Quantity(length) || length > in.Left()) return "truncated SysEx event";
@@ -160,51 +173,87 @@ const char* ReadEvent(Bytes& in, uint64_t tick, uint8_t& status, bool& ended, Ta
     return nullptr;
 }
 
-// Calls `take` for each event that matters to the import, and sets `lastTick`. The
-// truncated or malformed track is a failure.
+// Calls `take` for each event that matters to the import, and sets `lastTick`. A track
+// that breaks off (a malformed event, or its bytes cut short) is read up to there: what
+// went wrong, or null.
 template <typename Take>
-bool ReadTrack(Bytes in, int track, uint64_t& lastTick, Take&& take, std::string& problem) {
+const char* ReadTrack(Bytes in, int track, uint64_t& lastTick, Take&& take, Warnings& warnings) {
     uint64_t tick = 0;
     uint8_t status = 0;
     bool ended = false;
-    while (in.Has(1) && !ended) {
+    const char* wrong = nullptr;
+    while (in.Has(1) && !ended && wrong == nullptr) {
         uint32_t delta;
-        const char* wrong = in.Quantity(delta) ? nullptr : "truncated event time";
-        tick += delta;
-        if (wrong == nullptr) wrong = ReadEvent(in, tick, status, ended, take);
-        if (wrong != nullptr) {
-            problem = std::string(wrong) + " in track " + std::to_string(track + 1);
-            return false;
+        if (!in.Quantity(delta)) {
+            wrong = "truncated event time";
+            break;
         }
+        tick += delta;
+        wrong = ReadEvent(in, tick, track, status, ended, take, warnings);
     }
     lastTick = std::max(lastTick, tick);
+    return wrong;
+}
+
+// The standard MIDI file inside a RIFF RMID file (its "data" chunk), or the bytes as they are.
+std::span<const uint8_t> Unwrapped(std::span<const uint8_t> bytes) {
+    const auto id = [&bytes](std::size_t at, const char* name) {
+        return bytes.size() >= at + 4 && std::string_view(reinterpret_cast<const char*>(bytes.data() + at), 4) == name;
+    };
+    if (!id(0, "RIFF") || !id(8, "RMID")) return bytes;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::size_t length = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
+                                   static_cast<std::size_t>(bytes[at + 7]) << 24;
+        const std::size_t body = at + 8;
+        if (id(at, "data")) return bytes.subspan(body, std::min(length, bytes.size() - body));
+        at = body + length + (length & 1);
+    }
+    return bytes;
+}
+
+bool IsChunkId(uint32_t id) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        if (!std::isprint(static_cast<int>(id >> shift & 0xFF))) return false;
     return true;
 }
 
 template <typename Take, typename Begin>
 bool ReadTracks(std::span<const uint8_t> bytes, Header& header, uint64_t& lastTick, Take&& take, Begin&& begin,
-                std::string& problem) {
+                std::string& problem, Warnings& warnings) {
     Bytes in(bytes);
     if (!ReadHeader(in, header, problem)) return false;
     int track = 0;
     while (in.Has(8)) {
+        const std::size_t at = in.At();
         const uint32_t id = in.Big(4);
-        const uint32_t length = in.Big(4);
-        if (length > in.Left()) {
-            problem = "truncated MIDI file (a chunk runs past its end)";
-            return false;
+        uint32_t length = in.Big(4);
+        const bool isTrack = id == 0x4D54726B;
+        if (!IsChunkId(id) || (!isTrack && length > in.Left())) {
+            in = Bytes(bytes.subspan(at));
+            break;
         }
-        if (id == 0x4D54726B) {
-            begin();
-            if (!ReadTrack(Bytes(bytes.subspan(in.At(), length)), track, lastTick, take, problem)) return false;
-            ++track;
-        }
+        const bool cut = length > in.Left();
+        if (cut) length = static_cast<uint32_t>(in.Left());
+        begin();
+        const char* wrong = ReadTrack(Bytes(bytes.subspan(in.At(), length)), track, lastTick, take, warnings);
+        if (cut)
+            warnings.push_back("track " + std::to_string(track + 1) + " is cut short: what it holds up to the end " +
+                               "of the file is read");
+        else if (wrong != nullptr)
+            warnings.push_back(std::string(wrong) + " in track " + std::to_string(track + 1) +
+                               ": the rest of the track is skipped");
+        ++track;
         in.Skip(length);
     }
+    if (in.Left() > 0 && track > 0)
+        warnings.push_back(std::to_string(in.Left()) + " bytes after the last track are ignored");
     if (track == 0) {
         problem = "the MIDI file has no track";
         return false;
     }
+    if (track != header.tracks)
+        warnings.push_back("the header counts " + std::to_string(header.tracks) + " track(s); the file holds " +
+                           std::to_string(track));
     return true;
 }
 
@@ -264,16 +313,74 @@ struct ChannelState {
     }
 };
 
-int BusiestChannel(const MidiScore& score) {
-    int channel = 0;
-    long most = 0;
-    for (int c = 0; c < 16; ++c)
-        if (c != MidiDrumChannel && score.notesPerChannel[c] > most) {
-            most = score.notesPerChannel[c];
-            channel = c;
+// Whether a track or instrument name says that it holds the tune.
+bool SaysMelody(std::string_view name) {
+    static constexpr std::string_view Words[] = {"melody", "solo", "lead", "vocal", "voice", "tune", "theme"};
+    std::string word;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+            continue;
         }
-    return channel;
+        if (std::find(std::begin(Words), std::end(Words), word) != std::end(Words)) return true;
+        word.clear();
+    }
+    return false;
 }
+
+// Counts each channel's notes, chords and range, and gives it the names of the tracks its
+// notes are in.
+class Survey {
+public:
+    explicit Survey(MidiScore& score) : score_(score) {}
+    void Take(const Event& e) {
+        ChannelSummary& c = score_.channels[e.channel];
+        switch (e.kind) {
+            case Kind::TrackName: name_ = e.text; break;
+            case Kind::InstrumentName: instrument_ = e.text; break;
+            case Kind::Program:
+                if (c.program < 0) c.program = e.a;
+                break;
+            case Kind::NoteOn:
+                if (!held_[e.channel][e.a]) {
+                    if (sounding_[e.channel] > 0) ++c.chorded;
+                    ++sounding_[e.channel];
+                    held_[e.channel][e.a] = true;
+                }
+                ++c.notes;
+                c.pitchSum += e.a;
+                c.lowest = std::min<int>(c.lowest, e.a);
+                c.highest = std::max<int>(c.highest, e.a);
+                used_[e.channel] = true;
+                break;
+            case Kind::NoteOff:
+                if (held_[e.channel][e.a]) --sounding_[e.channel];
+                held_[e.channel][e.a] = false;
+                break;
+            default: break;
+        }
+    }
+    // Before each track and after the last: the names go to the channels the track used.
+    void EndTrack() {
+        for (int channel = 0; channel < 16; ++channel) {
+            if (!used_[channel]) continue;
+            ChannelSummary& c = score_.channels[channel];
+            if (!name_.empty()) c.trackNames.emplace_back(name_);
+            if (!instrument_.empty()) c.instrumentNames.emplace_back(instrument_);
+        }
+        name_ = instrument_ = {};
+        used_ = {};
+        sounding_ = {};
+        held_ = {};
+    }
+
+private:
+    MidiScore& score_;
+    std::string_view name_, instrument_;
+    std::array<bool, 16> used_{};
+    std::array<int, 16> sounding_{};
+    std::array<std::array<bool, 128>, 16> held_{};
+};
 
 // The tempo events and the channel's, in time order: each track is, so they are merged
 // pairwise, and events of one tick keep their file order.
@@ -281,12 +388,15 @@ std::vector<Event> EventsOf(std::span<const uint8_t> bytes, int channel, Header&
     std::vector<Event> events;
     std::vector<std::size_t> trackStarts;
     std::string unused;
+    Warnings told;  // in the first reading
     ReadTracks(
         bytes, header, lastTick,
         [&](const Event& e) {
-            if (e.kind == Kind::Tempo || e.channel == channel) events.push_back(e);
+            if (e.kind == Kind::Tempo || (e.channel == channel && e.kind != Kind::TrackName &&
+                                          e.kind != Kind::InstrumentName && e.kind != Kind::Program))
+                events.push_back(e);
         },
-        [&] { trackStarts.push_back(events.size()); }, unused);
+        [&] { trackStarts.push_back(events.size()); }, unused, told);
     trackStarts.push_back(events.size());
     const auto at = [&](std::size_t t) {
         return events.begin() + static_cast<std::ptrdiff_t>(trackStarts[std::min(t, trackStarts.size() - 1)]);
@@ -310,13 +420,23 @@ public:
         key.note = e.a + bendSemitones;
         if (key.on) key.started = started_++;
     }
-    // Those still held end together, in the order they started.
-    void End(double at) {
+    // A note never released ends where the channel's next note starts, or else at `at`,
+    // the end; those that end together, in the order they started. How many there were.
+    int End(double at) {
         std::vector<const Held*> still;
         for (const Held& key : held_)
             if (key.on && at > key.start) still.push_back(&key);
         std::sort(still.begin(), still.end(), [](const Held* x, const Held* y) { return x->started < y->started; });
-        for (const Held* key : still) notes_.push_back({key->start, at, key->note, key->started});
+        std::vector<double> starts;
+        for (const MidiNote& n : notes_) starts.push_back(n.start);
+        for (const Held* key : still) starts.push_back(key->start);
+        std::sort(starts.begin(), starts.end());
+        for (const Held* key : still) {
+            const auto next = std::upper_bound(starts.begin(), starts.end(), key->start);
+            notes_.push_back({key->start, next == starts.end() ? at : *next, key->note, key->started});
+        }
+        std::stable_sort(notes_.begin(), notes_.end(), [](const MidiNote& x, const MidiNote& y) { return x.end < y.end; });
+        return static_cast<int>(still.size());
     }
 
 private:
@@ -332,36 +452,80 @@ private:
 
 }  // namespace
 
+int MelodyChannel(const MidiScore& score, bool& byName) {
+    byName = false;
+    int named = -1, most = 0;
+    for (int c = 0; c < 16; ++c) {
+        const ChannelSummary& channel = score.channels[c];
+        if (c == MidiDrumChannel || channel.notes == 0) continue;
+        most = std::max<int>(most, static_cast<int>(channel.notes));
+        const auto says = [](const std::vector<std::string>& names) {
+            return std::any_of(names.begin(), names.end(), [](const std::string& n) { return SaysMelody(n); });
+        };
+        if ((says(channel.trackNames) || says(channel.instrumentNames)) &&
+            (named < 0 || channel.notes > score.channels[named].notes))
+            named = c;
+    }
+    if (named >= 0) {
+        byName = true;
+        return named;
+    }
+    int best = -1;
+    double bestScore = 0;
+    for (int c = 0; c < 16; ++c) {
+        const ChannelSummary& channel = score.channels[c];
+        if (c == MidiDrumChannel || channel.notes == 0 || 4 * channel.notes < most) continue;
+        const double notes = static_cast<double>(channel.notes);
+        const double value = channel.pitchSum / notes - 24.0 * static_cast<double>(channel.chorded) / notes;
+        if (best < 0 || value > bestScore) {
+            best = c;
+            bestScore = value;
+        }
+    }
+    return best;
+}
+
 bool ReadMidi(std::span<const uint8_t> bytes, int channel, MidiScore& score, std::string& problem) {
     score = MidiScore{};
+    bytes = Unwrapped(bytes);
     Header header;
     uint64_t lastTick = 0;
-    // First the counts, to choose the channel; then the events of that channel alone.
+    // First what each channel holds, to choose one; then the events of that channel alone.
+    Survey survey(score);
     if (!ReadTracks(
-            bytes, header, lastTick,
-            [&score](const Event& e) {
-                if (e.kind == Kind::NoteOn) ++score.notesPerChannel[e.channel];
-            },
-            [] {}, problem))
+            bytes, header, lastTick, [&survey](const Event& e) { survey.Take(e); }, [&survey] { survey.EndTrack(); },
+            problem, score.warnings))
         return false;
-    score.channel = channel >= 0 ? channel : BusiestChannel(score);
+    survey.EndTrack();
+    long notes = 0;
+    for (const ChannelSummary& c : score.channels) notes += c.notes;
+    // A file that broke off before its first note holds nothing to go by.
+    if (notes == 0 && !score.warnings.empty()) {
+        problem = score.warnings.front();
+        return false;
+    }
+    score.channel = channel >= 0 ? channel : std::max(MelodyChannel(score, score.namedMelody), 0);
     lastTick = 0;
     const std::vector<Event> events = EventsOf(bytes, score.channel, header, lastTick);
 
     Clock clock(header);
     ChannelState state;
-    NoteCollector notes(score.notes);
+    NoteCollector collected(score.notes);
     for (const Event& e : events) {
         switch (e.kind) {
             case Kind::Tempo: clock.Tempo(e.tick, e.micros); break;
             case Kind::Controller: state.Control(e.a, e.b); break;
             case Kind::Bend: state.Bend(e.b << 7 | e.a); break;
             case Kind::NoteOn:
-            case Kind::NoteOff: notes.Change(e, clock.Seconds(e.tick), state.bendSemitones); break;
+            case Kind::NoteOff: collected.Change(e, clock.Seconds(e.tick), state.bendSemitones); break;
+            default: break;
         }
     }
     score.end = clock.Seconds(lastTick);
-    notes.End(score.end);
+    const int stuck = collected.End(score.end);
+    if (stuck > 0)
+        score.warnings.push_back(std::to_string(stuck) + " note(s) never released: each ends where the next note " +
+                                 "of the channel starts");
     return true;
 }
 

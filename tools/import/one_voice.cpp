@@ -78,4 +78,20 @@ Melody OneVoice(const std::vector<MidiNote>& notes, double end, VoiceRule rule) 
     return melody;
 }
 
+void StrikeChordsTogether(std::vector<MidiNote>& notes, double window) {
+    const std::vector<std::size_t> byStart = StartOrder(notes);
+    std::size_t first = 0;  // of the chord under way
+    double previous = 0;
+    for (std::size_t k = 0; k < byStart.size(); ++k) {
+        MidiNote& note = notes[byStart[k]];
+        const MidiNote& chord = notes[byStart[first]];
+        const double start = note.start;
+        if (k > 0 && start - previous < window && start < chord.end)
+            note.start = chord.start;
+        else
+            first = k;
+        previous = start;
+    }
+}
+
 }  // namespace importer

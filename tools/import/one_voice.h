@@ -17,4 +17,10 @@ enum class VoiceRule {
 // started before it; `end` is where the source ends.
 Melody OneVoice(const std::vector<MidiNote>& notes, double end, VoiceRule rule);
 
+// Notes that start within `window` seconds of the one before them, while the first of
+// them still sounds, are a chord struck at once (strummed or rolled): each starts with
+// the first, so that the voice rule picks one of them and no tone too short to be heard
+// stands where a later note of the chord takes over. The order of ends is kept.
+void StrikeChordsTogether(std::vector<MidiNote>& notes, double window);
+
 }  // namespace importer

@@ -1,4 +1,4 @@
-#include "tools/schedule.h"
+#include "tools/import/schedule.h"
 
 namespace exporter {
 
