@@ -12,9 +12,7 @@ import socket
 import tempfile
 import time
 
-from web_session import ALT, CTRL, SHIFT, Failure, WebSession
-
-import websocket  # noqa: E402  (python3-websocket)
+from web_session import ALT, CTRL, SHIFT, Failure, Socket, WebSession
 
 # WebDriver's code points for the keys the scenarios press by name.
 NAMED_KEYS = {"Escape": "\uE00C", "Enter": "\uE007", "Backspace": "\uE003", "Tab": "\uE004", "Delete": "\uE017",
@@ -65,30 +63,18 @@ def _value(remote):
     return remote.get("value")
 
 
-class BiDi:
-    """One browsing context over WebDriver BiDi: commands wait for their answer, events are
-    kept in `events`."""
+class BiDi(Socket):
+    """One browsing context over WebDriver BiDi."""
 
     def __init__(self, ws_url):
-        self.ws = websocket.create_connection(ws_url, timeout=30, suppress_origin=True)
-        self.next_id = 0
-        self.events = []
+        super().__init__(ws_url)
         self.call("session.new", capabilities={})
         self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
         self.call("session.subscribe", events=["log.entryAdded"])
 
-    def call(self, method, **params):
-        self.next_id += 1
-        mine = self.next_id
-        self.ws.send(json.dumps({"id": mine, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.ws.recv())
-            if message.get("id") == mine:
-                if message.get("type") == "error":
-                    raise Failure(f"{method}: {message.get('error')}: {message.get('message')}")
-                return message.get("result", {})
-            if message.get("type") == "event":
-                self.events.append(message)
+    @staticmethod
+    def error_of(answer):
+        return f"{answer.get('error')}: {answer.get('message')}" if answer.get("type") == "error" else None
 
     def evaluate(self, expression, await_promise=True):
         result = self.call("script.evaluate", expression=expression, target={"context": self.context},

@@ -63,14 +63,19 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class DevTools:
-    """One page target over the DevTools protocol: commands wait for their answer, events
-    are kept for `wait_event`."""
+class Socket:
+    """Commands as JSON over a WebSocket, each waiting for its answer; whatever else comes
+    (the protocol's events) is kept in `events`."""
 
     def __init__(self, ws_url):
         self.ws = websocket.create_connection(ws_url, timeout=30, suppress_origin=True)
         self.next_id = 0
         self.events = []
+
+    @staticmethod
+    def error_of(answer):
+        """What went wrong, as the protocol's answer says, or None."""
+        return answer["error"].get("message") if "error" in answer else None
 
     def call(self, method, **params):
         self.next_id += 1
@@ -78,12 +83,17 @@ class DevTools:
         self.ws.send(json.dumps({"id": mine, "method": method, "params": params}))
         while True:
             message = json.loads(self.ws.recv())
-            if message.get("id") == mine:
-                if "error" in message:
-                    raise Failure(f"{method}: {message['error'].get('message')}")
-                return message.get("result", {})
-            if "method" in message:
+            if message.get("id") != mine:
                 self.events.append(message)
+                continue
+            wrong = self.error_of(message)
+            if wrong:
+                raise Failure(f"{method}: {wrong}")
+            return message.get("result", {})
+
+
+class DevTools(Socket):
+    """One page target over the DevTools protocol."""
 
     def evaluate(self, expression, await_promise=True):
         result = self.call("Runtime.evaluate", expression=expression, awaitPromise=await_promise, returnByValue=True)
