@@ -410,10 +410,15 @@ TEST(ImportMidi, SilenceAtTheEndsStuckNotesAndLongRests) {
     EXPECT_EQ(Import(late), (std::vector<Slot>{{47, 262}, {50, 294}}));
     const importer::ImportResult stuck = ImportTune(late, {});
     ASSERT_EQ(stuck.warnings.size(), 1u);
-    EXPECT_EQ(stuck.warnings[0], "1 note(s) never released: each ends where the next note of the channel starts");
+    EXPECT_EQ(stuck.warnings[0], "1 note(s) never released: each ends where the next note of the channel starts, or with its track");
     ImportRequest keep;
     keep.keepSilence = true;
     EXPECT_EQ(Import(late, keep), (std::vector<Slot>{{494, 0}, {47, 262}, {50, 294}}));
+    // C4 never released in a track that ends half a second on, D4 in another track later:
+    // C4 ends with its track.
+    const Bytes ownTrack = MidiFile(1, 50, {Track({{0, {0x90, 60, 100}}, {50, {0xB0, 7, 100}}}),
+                                            Track({{200, {0x90, 62, 100}}, {50, {62, 0}}})});
+    EXPECT_EQ(Import(ownTrack), (std::vector<Slot>{{50, 262}, {144, 0}, {50, 294}}));
 
     // Two tones 70 s apart.
     const Bytes apart = MidiFile(0, 50, {Track({{0, {0x90, 60, 100}}, {50, {60, 0}}, {7000, {62, 100}}, {50, {62, 0}}})});

@@ -12,7 +12,7 @@ namespace {
 constexpr double DefaultMicrosPerQuarter = 500'000;  // 120 BPM
 constexpr int DefaultBendSemitones = 2;
 
-enum class Kind : uint8_t { Tempo, NoteOn, NoteOff, Controller, Bend, Program, TrackName, InstrumentName };
+enum class Kind : uint8_t { Tempo, NoteOn, NoteOff, Controller, Bend, Program, TrackName, InstrumentName, TrackEnd };
 
 struct Event {
     uint64_t tick;
@@ -21,6 +21,7 @@ struct Event {
     uint8_t a, b;
     uint32_t micros = 0;     // tempo events: microseconds per quarter note
     std::string_view text;  // names, as the file holds them
+    int track = 0;          // counted from 0
 };
 
 using Warnings = std::vector<std::string>;
@@ -192,6 +193,7 @@ const char* ReadTrack(Bytes in, int track, uint64_t& lastTick, Take&& take, Warn
         wrong = ReadEvent(in, tick, track, status, ended, take, warnings);
     }
     lastTick = std::max(lastTick, tick);
+    take(Event{tick, Kind::TrackEnd, 0, 0, 0, 0, {}});
     return wrong;
 }
 
@@ -235,7 +237,11 @@ bool ReadTracks(std::span<const uint8_t> bytes, Header& header, uint64_t& lastTi
         const bool cut = length > in.Left();
         if (cut) length = static_cast<uint32_t>(in.Left());
         begin();
-        const char* wrong = ReadTrack(Bytes(bytes.subspan(in.At(), length)), track, lastTick, take, warnings);
+        const auto tagged = [&take, track](Event e) {
+            e.track = track;
+            take(e);
+        };
+        const char* wrong = ReadTrack(Bytes(bytes.subspan(in.At(), length)), track, lastTick, tagged, warnings);
         if (cut)
             warnings.push_back("track " + std::to_string(track + 1) + " is cut short: what it holds up to the end " +
                                "of the file is read");
@@ -392,7 +398,7 @@ std::vector<Event> EventsOf(std::span<const uint8_t> bytes, int channel, Header&
     ReadTracks(
         bytes, header, lastTick,
         [&](const Event& e) {
-            if (e.kind == Kind::Tempo || (e.channel == channel && e.kind != Kind::TrackName &&
+            if (e.kind == Kind::Tempo || e.kind == Kind::TrackEnd || (e.channel == channel && e.kind != Kind::TrackName &&
                                           e.kind != Kind::InstrumentName && e.kind != Kind::Program))
                 events.push_back(e);
         },
@@ -419,13 +425,18 @@ public:
         key.start = at;
         key.note = e.a + bendSemitones;
         if (key.on) key.started = started_++;
+        key.track = e.track;
     }
-    // A note never released ends where the channel's next note starts, or else at `at`,
-    // the end; those that end together, in the order they started. How many there were.
-    int End(double at) {
+    // A note never released ends where the channel's next note starts, or at the end of its
+    // track if that comes first (`trackEnds`, in seconds); those that end together, in the
+    // order they started. How many there were.
+    int End(const std::vector<double>& trackEnds) {
+        const auto endOf = [&trackEnds](const Held& key) {
+            return static_cast<std::size_t>(key.track) < trackEnds.size() ? trackEnds[key.track] : key.start;
+        };
         std::vector<const Held*> still;
         for (const Held& key : held_)
-            if (key.on && at > key.start) still.push_back(&key);
+            if (key.on && endOf(key) > key.start) still.push_back(&key);
         std::sort(still.begin(), still.end(), [](const Held* x, const Held* y) { return x->started < y->started; });
         std::vector<double> starts;
         for (const MidiNote& n : notes_) starts.push_back(n.start);
@@ -433,7 +444,8 @@ public:
         std::sort(starts.begin(), starts.end());
         for (const Held* key : still) {
             const auto next = std::upper_bound(starts.begin(), starts.end(), key->start);
-            notes_.push_back({key->start, next == starts.end() ? at : *next, key->note, key->started});
+            const double end = next == starts.end() ? endOf(*key) : std::min(*next, endOf(*key));
+            notes_.push_back({key->start, end, key->note, key->started});
         }
         std::stable_sort(notes_.begin(), notes_.end(), [](const MidiNote& x, const MidiNote& y) { return x.end < y.end; });
         return static_cast<int>(still.size());
@@ -444,6 +456,7 @@ private:
         bool on = false;
         double start = 0, note = 0;
         uint32_t started = 0;
+        int track = 0;
     };
     std::vector<MidiNote>& notes_;
     std::array<Held, 128> held_{};
@@ -511,9 +524,14 @@ bool ReadMidi(std::span<const uint8_t> bytes, int channel, MidiScore& score, std
     Clock clock(header);
     ChannelState state;
     NoteCollector collected(score.notes);
+    std::vector<double> trackEnds;
     for (const Event& e : events) {
         switch (e.kind) {
             case Kind::Tempo: clock.Tempo(e.tick, e.micros); break;
+            case Kind::TrackEnd:
+                if (trackEnds.size() <= static_cast<std::size_t>(e.track)) trackEnds.resize(e.track + 1, 0);
+                trackEnds[e.track] = clock.Seconds(e.tick);
+                break;
             case Kind::Controller: state.Control(e.a, e.b); break;
             case Kind::Bend: state.Bend(e.b << 7 | e.a); break;
             case Kind::NoteOn:
@@ -522,10 +540,10 @@ bool ReadMidi(std::span<const uint8_t> bytes, int channel, MidiScore& score, std
         }
     }
     score.end = clock.Seconds(lastTick);
-    const int stuck = collected.End(score.end);
+    const int stuck = collected.End(trackEnds);
     if (stuck > 0)
         score.warnings.push_back(std::to_string(stuck) + " note(s) never released: each ends where the next note " +
-                                 "of the channel starts");
+                                 "of the channel starts, or with its track");
     return true;
 }
 
