@@ -70,17 +70,21 @@ def chosen_by_rule(path):
     """The channel the import's documented rule chooses, from mido's reading: the first,
     by its note count, whose track or instrument name says melody; else, of those with at
     least a quarter of the busiest one's notes, the highest mean pitch less 24 semitones
-    times the share of notes struck while another of the channel's notes sounds. Never
-    channel 10."""
+    times the share of notes struck while another of the channel's notes sounds, within a
+    sixteenth of a beat of the last one struck. Never channel 10."""
+    midi = mido.MidiFile(path)
     notes, chorded, pitch, named = {}, {}, {}, set()
-    for track in mido.MidiFile(path).tracks:
+    for track in midi.tracks:
         names = [m.name for m in track if m.type in ("track_name", "instrument_name")]
-        sounding, used = {}, set()
+        sounding, used, struck, tick = {}, set(), {}, 0
         for msg in track:
+            tick += msg.time
             if msg.type == "note_on" and msg.velocity > 0:
                 held = sounding.setdefault(msg.channel, set())
-                if held and msg.note not in held:
-                    chorded[msg.channel] = chorded.get(msg.channel, 0) + 1
+                if msg.note not in held:
+                    if held and tick - struck.get(msg.channel, 0) <= midi.ticks_per_beat // 16:
+                        chorded[msg.channel] = chorded.get(msg.channel, 0) + 1
+                    struck[msg.channel] = tick
                 held.add(msg.note)
                 notes[msg.channel] = notes.get(msg.channel, 0) + 1
                 pitch[msg.channel] = pitch.get(msg.channel, 0) + msg.note

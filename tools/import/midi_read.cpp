@@ -335,10 +335,13 @@ bool SaysMelody(std::string_view name) {
 }
 
 // Counts each channel's notes, chords and range, and gives it the names of the tracks its
-// notes are in.
+// notes are in. A note is in a chord when it is struck while another of the channel's
+// notes sounds, within a sixteenth of a beat of the last one struck (30 ms where SMPTE
+// times the file): a note held over into the next, as sequencers often write a line, is
+// no chord.
 class Survey {
 public:
-    explicit Survey(MidiScore& score) : score_(score) {}
+    Survey(MidiScore& score, const Header& header) : score_(score), header_(header) {}
     void Take(const Event& e) {
         ChannelSummary& c = score_.channels[e.channel];
         switch (e.kind) {
@@ -349,7 +352,8 @@ public:
                 break;
             case Kind::NoteOn:
                 if (!held_[e.channel][e.a]) {
-                    if (sounding_[e.channel] > 0) ++c.chorded;
+                    if (sounding_[e.channel] > 0 && e.tick - lastStruck_[e.channel] <= ChordTicks()) ++c.chorded;
+                    lastStruck_[e.channel] = e.tick;
                     ++sounding_[e.channel];
                     held_[e.channel][e.a] = true;
                 }
@@ -378,11 +382,19 @@ public:
         used_ = {};
         sounding_ = {};
         held_ = {};
+        lastStruck_ = {};
     }
 
 private:
+    uint64_t ChordTicks() const {
+        if (header_.ticksPerQuarter > 0) return static_cast<uint64_t>(header_.ticksPerQuarter / 16);
+        return static_cast<uint64_t>(0.03 / header_.secondsPerTick);
+    }
+
     MidiScore& score_;
+    const Header& header_;
     std::string_view name_, instrument_;
+    std::array<uint64_t, 16> lastStruck_{};
     std::array<bool, 16> used_{};
     std::array<int, 16> sounding_{};
     std::array<std::array<bool, 128>, 16> held_{};
@@ -504,7 +516,7 @@ bool ReadMidi(std::span<const uint8_t> bytes, int channel, MidiScore& score, std
     Header header;
     uint64_t lastTick = 0;
     // First what each channel holds, to choose one; then the events of that channel alone.
-    Survey survey(score);
+    Survey survey(score, header);
     if (!ReadTracks(
             bytes, header, lastTick, [&survey](const Event& e) { survey.Take(e); }, [&survey] { survey.EndTrack(); },
             problem, score.warnings))

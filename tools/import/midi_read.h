@@ -26,7 +26,7 @@ struct MidiNote {
 // What the import knows of a channel before choosing one.
 struct ChannelSummary {
     long notes = 0;     // note-ons
-    long chorded = 0;   // note-ons while another of its notes sounds
+    long chorded = 0;   // note-ons struck with another of its notes (see ReadMidi)
     double pitchSum = 0;
     int lowest = 127, highest = 0;
     int program = -1;   // its first program change, or -1
@@ -46,9 +46,9 @@ struct MidiScore {
 // The channel the import reads when none is asked for: the first (by its note count) whose
 // track or instrument name says melody (melody, solo, lead, vocal, voice, tune or theme, in
 // any case, as a word); otherwise, among those with at least a quarter of the notes of the
-// busiest, the one with the highest mean pitch less 24 semitones for each note in a chord
-// (struck while another of its notes sounds) per note; never the drums. -1 when no channel
-// but the drums has notes.
+// busiest, the one with the highest mean pitch less 24 semitones times the share of its
+// notes in chords (struck while another of its notes sounds, within a sixteenth of a beat
+// of the last one struck); never the drums. -1 when no channel but the drums has notes.
 int MelodyChannel(const MidiScore& score, bool& byName);
 
 // The channel's notes (0..15), or with -1 the melody's. A file that departs from the
