@@ -231,6 +231,17 @@
     return [p & 1023, (p >> 10) & 511];
   };
 
+  // A button of the lists beside the screen: `text` on it, `label` for screen readers.
+  page.controlButton = (text, label, act) => {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'control';
+    b.textContent = text;
+    b.setAttribute('aria-label', label);
+    b.addEventListener('click', act);
+    return b;
+  };
+
   // For tests and users' scripts: the bytes the download gives.
   page.tuneInMemory = tuneInMemory;
 })();

@@ -8,15 +8,7 @@
   const list = document.getElementById('kept-list');
   const section = document.getElementById('kept');
 
-  function button(text, label, act) {
-    const b = document.createElement('button');
-    b.type = 'button';
-    b.className = 'control';
-    b.textContent = text;
-    b.setAttribute('aria-label', label);
-    b.addEventListener('click', act);
-    return b;
-  }
+  const button = page.controlButton;
 
   function open(name) {
     if (page.ended()) return;

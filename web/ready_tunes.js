@@ -10,13 +10,8 @@
   fetch('ready_tunes.json').then((answer) => (answer.ok ? answer.json() : [])).then((tunes) => {
     list.replaceChildren(...tunes.map(({ file, title, source }) => {
       const item = document.createElement('li');
-      const open = document.createElement('button');
-      open.type = 'button';
-      open.className = 'control';
-      open.textContent = title;
-      open.setAttribute('aria-label', `Open ${title}`);
-      open.addEventListener('click', () => page.openAsDropped(file, new TextEncoder().encode(source)));
-      item.append(open);
+      item.append(page.controlButton(title, `Open ${title}`,
+        () => page.openAsDropped(file, new TextEncoder().encode(source))));
       return item;
     }));
     section.hidden = tunes.length === 0;

@@ -44,6 +44,9 @@ int64_t runningSince = 0;
 // While the device is lost: when to try for one again; -1 otherwise.
 int64_t retryAt = -1;
 
+// When the stream last showed that it runs.
+int64_t LastHeardFrom() { return std::max(lastFill.load(std::memory_order_relaxed), runningSince); }
+
 void Wake() {
     if (!resting) return;
     resting = false;
@@ -187,7 +190,7 @@ int64_t SpeakerDue() {
     if (retryAt >= 0) return retryAt;
     if (device == 0 || resting) return -1;
     // A sounding stream is watched for callbacks that stop.
-    if (divisor != 0) return std::max(lastFill.load(std::memory_order_relaxed), runningSince) + StalledMicros;
+    if (divisor != 0) return LastHeardFrom() + StalledMicros;
     return silentSince + synth::SpeakerTimeline::QuietMicros;
 }
 
@@ -198,7 +201,7 @@ void TendSpeaker(int64_t now) {
         return;
     }
     if (device == 0) return;
-    if (!resting && now - std::max(lastFill.load(std::memory_order_relaxed), runningSince) >= StalledMicros) {
+    if (!resting && now - LastHeardFrom() >= StalledMicros) {
         LoseDevice("the sound device stopped asking for sound");
         return;
     }

@@ -78,9 +78,9 @@ const SpeakerOutput SoundCardOutput{
 // TONQUILL_SPEAKER chooses: a device it names, else the sound card.
 const SpeakerOutput SpeakerOutputs[] = {pcspeaker::DeviceOutput, SoundCardOutput};
 
-[[noreturn]] void EndProgram() {
+[[noreturn]] void EndProgram(int code = 0) {
     state.closing = true;
-    throw platform::ProgramExit{0};
+    throw platform::ProgramExit{code};
 }
 
 // As a mouse driver reports them: bit 0 left, bit 1 right, bit 2 middle.
@@ -144,12 +144,9 @@ void Handle(const SDL_Event& e) {
         state.inputArrived = true;
     switch (e.type) {
         case SDL_QUIT:
-            if (sdl::WaylandDisplayLost()) {
-                std::fputs("tonquill: the connection to the Wayland compositor was lost; ending\n", stderr);
-                state.closing = true;
-                throw platform::ProgramExit{1};
-            }
-            EndProgram();
+            if (!sdl::WaylandDisplayLost()) EndProgram();
+            std::fputs("tonquill: the connection to the Wayland compositor was lost; ending\n", stderr);
+            EndProgram(1);
         case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
         case SDL_RENDER_TARGETS_RESET: state.redraw = true; break;
         case SDL_KEYDOWN: {

@@ -130,7 +130,9 @@ bool SoundsTones(int fd) {
 // An event device that sounds tones, or with `log` a plain file that stands in for one;
 // the descriptor, or -1 with the complaint made.
 int OpenDevice(const std::string& path, bool isPcSpeaker, bool log) {
-    const auto fits = [log](const struct stat& status) { return log ? S_ISREG(status.st_mode) : S_ISCHR(status.st_mode); };
+    const auto fits = [log](const struct stat& status) {
+        return log ? S_ISREG(status.st_mode) : S_ISCHR(status.st_mode);
+    };
     // Asked first, so that nothing else (a FIFO, a terminal) is opened at all.
     struct stat status {};
     if (stat(path.c_str(), &status) == 0 && !fits(status)) {

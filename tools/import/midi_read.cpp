@@ -19,7 +19,7 @@ struct Event {
     Kind kind;
     uint8_t channel;
     uint8_t a, b;
-    uint32_t micros = 0;     // tempo events: microseconds per quarter note
+    uint32_t micros = 0;    // tempo events: microseconds per quarter note
     std::string_view text;  // names, as the file holds them
     int track = 0;          // counted from 0
 };
@@ -204,8 +204,8 @@ std::span<const uint8_t> Unwrapped(std::span<const uint8_t> bytes) {
     };
     if (!id(0, "RIFF") || !id(8, "RMID")) return bytes;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
-        const std::size_t length = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 |
-                                   static_cast<std::size_t>(bytes[at + 7]) << 24;
+        const std::size_t length =
+            bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | static_cast<std::size_t>(bytes[at + 7]) << 24;
         const std::size_t body = at + 8;
         if (id(at, "data")) return bytes.subspan(body, std::min(length, bytes.size() - body));
         at = body + length + (length & 1);
@@ -410,8 +410,9 @@ std::vector<Event> EventsOf(std::span<const uint8_t> bytes, int channel, Header&
     ReadTracks(
         bytes, header, lastTick,
         [&](const Event& e) {
-            if (e.kind == Kind::Tempo || e.kind == Kind::TrackEnd || (e.channel == channel && e.kind != Kind::TrackName &&
-                                          e.kind != Kind::InstrumentName && e.kind != Kind::Program))
+            if (e.kind == Kind::Tempo || e.kind == Kind::TrackEnd ||
+                (e.channel == channel && e.kind != Kind::TrackName && e.kind != Kind::InstrumentName &&
+                 e.kind != Kind::Program))
                 events.push_back(e);
         },
         [&] { trackStarts.push_back(events.size()); }, unused, told);
@@ -459,7 +460,8 @@ public:
             const double end = next == starts.end() ? endOf(*key) : std::min(*next, endOf(*key));
             notes_.push_back({key->start, end, key->note, key->started});
         }
-        std::stable_sort(notes_.begin(), notes_.end(), [](const MidiNote& x, const MidiNote& y) { return x.end < y.end; });
+        std::stable_sort(notes_.begin(), notes_.end(),
+                         [](const MidiNote& x, const MidiNote& y) { return x.end < y.end; });
         return static_cast<int>(still.size());
     }
 
