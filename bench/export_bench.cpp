@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/target_reporter.h"
+#include "platform/backend_rules.h"
 #include "tools/audio_export.h"
 #include "tools/export_command.h"
 #include "tools/recorder_run.h"
@@ -77,14 +78,14 @@ void CountRealTime(benchmark::State& state) {
 // of five, in milliseconds.
 double ReferenceMillis() {
     const std::string out = (Tune().directory / "reference.wav").string();
-    const auto frames = static_cast<sf_count_t>(Tune().playingSeconds * exporter::AudioSampleRate);
+    const auto frames = static_cast<sf_count_t>(Tune().playingSeconds * backend_rules::SampleRate);
     std::vector<short> block(1 << 16);
     for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<short>(i % 109 < 55 ? 6000 : -6000);
     double fastest = 1e9;
     for (int run = 0; run < 5; ++run) {
         const auto start = std::chrono::steady_clock::now();
         SF_INFO info{};
-        info.samplerate = exporter::AudioSampleRate;
+        info.samplerate = backend_rules::SampleRate;
         info.channels = 1;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         SNDFILE* sound = sf_open(out.c_str(), SFM_WRITE, &info);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/backend_rules.h"
 #include "platform/sound/square_wave.h"
 #include "tools/output_file.h"
 
@@ -31,7 +32,7 @@ void ToWords(const float* samples, short* words, std::size_t n) {
 }
 
 int64_t FrameAt(const PlaybackLog& log, int64_t micros) {
-    return ((micros - log.startMicros) * AudioSampleRate + 500'000) / 1'000'000;
+    return ((micros - log.startMicros) * backend_rules::SampleRate + 500'000) / 1'000'000;
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ const char* const TooLongForWav = "the tune plays too long for a WAV file; write
 int64_t PlaybackFrames(const PlaybackLog& log) { return FrameAt(log, log.endMicros); }
 
 void RenderPlayback(const PlaybackLog& log, const std::function<bool(const float*, int)>& sink) {
-    synth::SquareWave wave(AudioSampleRate);
+    synth::SquareWave wave(backend_rules::SampleRate);
     std::vector<float> block(BlockFrames);
     const int64_t total = PlaybackFrames(log);
     int64_t done = 0;
@@ -72,7 +73,7 @@ bool WriteAudio(const std::string& name, AudioFormat format, const PlaybackLog& 
     if (!file.Open(name, problem)) return false;
 
     SF_INFO info{};
-    info.samplerate = AudioSampleRate;
+    info.samplerate = backend_rules::SampleRate;
     info.channels = 1;
     info.format = (format == AudioFormat::Flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
     // Opening writes the header: a full disk can refuse it already.

@@ -10,9 +10,6 @@
 
 namespace exporter {
 
-// The rate of the speaker's audio device.
-constexpr int AudioSampleRate = 48000;
-
 enum class AudioFormat { Wav, Flac };
 
 // A WAV file counts its bytes in 32 bits, so 16-bit mono holds at most this many frames

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/backend_rules.h"
 #include "platform/input/ascii.h"
 #include "tools/audio_export.h"
 #include "tools/beep_export.h"
@@ -303,7 +304,8 @@ int ExportAudio(Reporter& report, const Request& request, const TuneInput& input
     const AudioFormat format = EndsWith(*request.output, ".flac") ? AudioFormat::Flac : AudioFormat::Wav;
     // Said before the tune is played, which for such a tune takes a while. The output
     // place is fine: the request is what cannot be met, and FLAC would meet it.
-    if (format == AudioFormat::Wav && PlaybackSchedule(input.tune).totalCentis * AudioSampleRate / 100 > MaxWavFrames)
+    if (format == AudioFormat::Wav &&
+        PlaybackSchedule(input.tune).totalCentis * backend_rules::SampleRate / 100 > MaxWavFrames)
         return report.File(*request.output, TooLongForWav, ExitUsage);
     // Playing the tune on the headless machine takes about a fifth of the time that
     // rendering and writing it do.

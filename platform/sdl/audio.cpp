@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend_rules.h"
 #include "platform/input/quote_name.h"
 #include "platform/machine/backend.h"
 #include "platform/sound/audio_buffer_size.h"
@@ -18,7 +19,6 @@ namespace sdl {
 
 namespace {
 
-constexpr int SampleRate = 48000;
 // A device that is gone (the sound server restarted, or there is none) is tried for again
 // this often, from the program's own waits: no thread of its own, no busy loop.
 constexpr int64_t RetryMicros = 1'000'000;
@@ -64,9 +64,9 @@ void SDLCALL Fill(void* userdata, Uint8* stream, int len) {
 }
 
 bool OpenDevice(int frames) {
-    auto speaker = std::make_unique<synth::SpeakerTimeline>(SampleRate);
+    auto speaker = std::make_unique<synth::SpeakerTimeline>(backend_rules::SampleRate);
     SDL_AudioSpec want{};
-    want.freq = SampleRate;
+    want.freq = backend_rules::SampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = static_cast<Uint16>(frames);

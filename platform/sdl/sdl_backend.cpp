@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backend_rules.h"
 #include "platform/graphics/frame.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen_changes.h"
@@ -32,10 +33,6 @@ namespace {
 constexpr int64_t PumpIntervalMicros = 1000;
 // With no window to wait on, a poll that found nothing rests this long.
 constexpr int64_t InputIdleMicros = 4000;
-// A press that came and went between two mouse polls counts at the next poll if that poll
-// follows soon, as the main loop's polls do. One that a busy program (text entry, a
-// playback, a flash) did not poll for leaves no trace, as on a polled mouse driver.
-constexpr int64_t QuickClickMicros = 50'000;
 // Far longer than the X server takes to deliver SDL's wakeup, short enough not to hold up
 // the end when the wait sent none.
 constexpr int WakeupMillis = 100;
@@ -339,7 +336,7 @@ void SpeakerSilent() {
 void MouseState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
     const sdl::ScreenPoint p = sdl::WindowToScreen(sdl::WindowGeometry(), state.mouseX, state.mouseY);
     buttons = state.buttons;
-    if (MonotonicMicros() - state.pressedAt <= QuickClickMicros) buttons |= state.pressed;
+    if (MonotonicMicros() - state.pressedAt <= backend_rules::QuickClickMicros) buttons |= state.pressed;
     state.pressed = 0;
     x = static_cast<uint16_t>(p.x);
     y = static_cast<uint16_t>(p.y);

@@ -2,11 +2,12 @@
 // window position. Pure arithmetic, so every window size can be checked without one.
 #pragma once
 
+#include "platform/backend_rules.h"
+
 namespace sdl {
 
-struct Viewport {
-    int x, y, w, h;
-};
+// Where the screen sits in the output (backend_rules::FitScreen).
+using Viewport = backend_rules::ScreenPlace;
 
 // The window in its two units: window coordinates (what mouse events use) and output
 // pixels (what the renderer draws; more of them on a high-DPI display).
@@ -19,13 +20,6 @@ struct Geometry {
 struct ScreenPoint {
     int x, y;
 };
-
-// Largest whole factor at which the screen fits an area; at least 1.
-int WholeScale(int areaW, int areaH);
-
-// The screen letterboxed and centred in an output: a whole scale when at least 1x fits
-// (crisp pixels), otherwise shrunk with its aspect kept.
-Viewport FitScreen(int outputW, int outputH);
 
 Geometry MakeGeometry(int windowW, int windowH, int outputW, int outputH);
 

@@ -64,7 +64,7 @@ bool OpenWindow() {
     }
     int scale = 1;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = WholeScale(usable.w, usable.h);
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = backend_rules::WholeScale(usable.w, usable.h);
     window = SDL_CreateWindow("Tonquill", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, framebuffer::Width * scale,
                               framebuffer::Height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) return NoDisplay(SDL_GetError());

@@ -6,12 +6,12 @@
 namespace {
 
 TEST(Viewport, StartingScaleIsTheLargestWholeFactorThatFits) {
-    EXPECT_EQ(sdl::WholeScale(1024, 768), 1);
-    EXPECT_EQ(sdl::WholeScale(1920, 1040), 2);
-    EXPECT_EQ(sdl::WholeScale(2560, 1440), 3);
-    EXPECT_EQ(sdl::WholeScale(3840, 2110), 4);
-    EXPECT_EQ(sdl::WholeScale(1279, 2000), 1);
-    EXPECT_EQ(sdl::WholeScale(600, 400), 1);  // smaller than the screen: still 1x
+    EXPECT_EQ(backend_rules::WholeScale(1024, 768), 1);
+    EXPECT_EQ(backend_rules::WholeScale(1920, 1040), 2);
+    EXPECT_EQ(backend_rules::WholeScale(2560, 1440), 3);
+    EXPECT_EQ(backend_rules::WholeScale(3840, 2110), 4);
+    EXPECT_EQ(backend_rules::WholeScale(1279, 2000), 1);
+    EXPECT_EQ(backend_rules::WholeScale(600, 400), 1);  // smaller than the screen: still 1x
 }
 
 void ExpectViewport(const sdl::Viewport& v, int x, int y, int w, int h) {
@@ -22,17 +22,17 @@ void ExpectViewport(const sdl::Viewport& v, int x, int y, int w, int h) {
 }
 
 TEST(Viewport, ScreenIsCentredAtAWholeScaleWhenOneFits) {
-    ExpectViewport(sdl::FitScreen(640, 480), 0, 0, 640, 480);
-    ExpectViewport(sdl::FitScreen(1280, 960), 0, 0, 1280, 960);
-    ExpectViewport(sdl::FitScreen(1000, 600), 180, 60, 640, 480);
-    ExpectViewport(sdl::FitScreen(1920, 1080), 320, 60, 1280, 960);
-    ExpectViewport(sdl::FitScreen(700, 2000), 30, 760, 640, 480);
+    ExpectViewport(backend_rules::FitScreen(640, 480), 0, 0, 640, 480);
+    ExpectViewport(backend_rules::FitScreen(1280, 960), 0, 0, 1280, 960);
+    ExpectViewport(backend_rules::FitScreen(1000, 600), 180, 60, 640, 480);
+    ExpectViewport(backend_rules::FitScreen(1920, 1080), 320, 60, 1280, 960);
+    ExpectViewport(backend_rules::FitScreen(700, 2000), 30, 760, 640, 480);
 }
 
 TEST(Viewport, SmallerWindowShrinksTheScreenKeepingItsAspect) {
-    ExpectViewport(sdl::FitScreen(320, 480), 0, 120, 320, 240);
-    ExpectViewport(sdl::FitScreen(639, 1000), 0, 260, 639, 479);
-    ExpectViewport(sdl::FitScreen(0, 0), 0, 0, 0, 0);
+    ExpectViewport(backend_rules::FitScreen(320, 480), 0, 120, 320, 240);
+    ExpectViewport(backend_rules::FitScreen(639, 1000), 0, 260, 639, 479);
+    ExpectViewport(backend_rules::FitScreen(0, 0), 0, 0, 0, 0);
 }
 
 struct Probe {

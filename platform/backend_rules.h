@@ -1,0 +1,30 @@
+// What every backend follows alike, and the companions with them: the rate the speaker
+// is sounded at, how short a click the mouse still reports, and where the 640x480
+// screen sits in the area it is shown in. The page reads these through the exports of
+// its program (platform/web/web_backend.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace backend_rules {
+
+// Samples per second of the speaker's sound, live and exported alike.
+constexpr int SampleRate = 48000;
+
+// A press that came and went between two mouse polls counts at the next poll if that poll
+// follows this soon, as the main loop's polls do. One that a busy program (text entry, a
+// playback, a flash) did not poll for leaves no trace, as on a polled mouse driver.
+constexpr int64_t QuickClickMicros = 50'000;
+
+struct ScreenPlace {
+    int x, y, w, h;
+};
+
+// Largest whole factor at which the screen fits an area; at least 1.
+int WholeScale(int areaW, int areaH);
+
+// The screen letterboxed and centred in an output: a whole scale when at least 1x fits
+// (crisp pixels), otherwise shrunk with its aspect kept.
+ScreenPlace FitScreen(int outputW, int outputH);
+
+}  // namespace backend_rules
