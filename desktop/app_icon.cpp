@@ -22,5 +22,5 @@ void DrawAppIcon(int16_t x, int16_t y) {
     DrawPanel(x, keysTop, Last, static_cast<int16_t>(Last - TitleBarBottom - 1), graph::LightGrey, 0);
     for (int16_t k = 0; k < AppIconSize / KeyWidth; ++k)
         DrawBevel(static_cast<int16_t>(x + KeyWidth * k), keysTop, KeyWidth - 1,
-                  static_cast<int16_t>(Last - TitleBarBottom - 1), 1);
+                  static_cast<int16_t>(Last - TitleBarBottom - 1), true);
 }

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_scratch.h"
+#include "platform/files.h"
 #include "tools/export_command.h"
 #include "tools/import/schedule.h"
 #include "tools/tune_input.h"
-#include "tunefile/atomic_replace.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         name += static_cast<char>(data[at] == '/' || data[at] == '\0' ? '_' : data[at]);
     // Not "." or "..", which name directories; not the output's names; not a name that a
     // replacement gives its new file, which the export may take for a killed one's.
-    if (name.empty() || name == "." || name == ".." || name.rfind("out.", 0) == 0 || IsReplacementTempName(name))
+    if (name.empty() || name == "." || name == ".." || name.rfind("out.", 0) == 0 || files::IsReplacementTempName(name))
         name = "t" + name;
     const std::string tune = scratch + "/" + name;
     {

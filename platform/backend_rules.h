@@ -16,6 +16,13 @@ constexpr int SampleRate = 48000;
 // playback, a flash) did not poll for leaves no trace, as on a polled mouse driver.
 constexpr int64_t QuickClickMicros = 50'000;
 
+// The silence the recorder's playback keeps before each slot, in hundredths
+// (tune/transport.h names it PlayGapCentis). A tone that comes sooner than this after a
+// key or a click answers it and sounds at once (prompt); the answer time is 5 ms shorter
+// than the gap, so the first slot after Alt+P is timed like the rest.
+constexpr int32_t PlaybackGapCentis = 3;
+constexpr int64_t AnswerMicros = PlaybackGapCentis * 10'000 - 5'000;
+
 struct ScreenPlace {
     int x, y, w, h;
 };

@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/graphics/framebuffer.h"
-
 namespace graph {
 
-// The screen array's size, under the library's names.
-constexpr int ScreenWidth = framebuffer::Width;
-constexpr int ScreenHeight = framebuffer::Height;
+// The screen's size in pixels; the screen array (platform/graphics/framebuffer.h) has it.
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 480;
 
 // The 16 standard colours, by palette index.
 constexpr uint8_t Black = 0;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/graph.h"
+#include "screen/layout.h"
 
 namespace {
 
@@ -278,11 +279,6 @@ void DrawPicture(int16_t x, int16_t y, const IconPicture<W, H>& picture) {
     }
 }
 
-// The close box sits in the title bar's right end; the mouse handler takes clicks on
-// the same 9 x 9 square.
-constexpr int16_t CloseBoxX = 625;
-constexpr int16_t CloseBoxY = 4;
-constexpr int CloseBoxSize = 9;
 constexpr int16_t Transparent = -1;
 
 }  // namespace

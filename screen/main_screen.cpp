@@ -82,7 +82,7 @@ void DrawToolbarCaption(const ToolbarCaption& caption, uint8_t colour) {
     DrawLabel(caption.x, ToolbarCaptionY, colour, caption.text);
 }
 
-void EmptyFileNameBox() { DrawFieldBox(160, 72, 400, 14, ""); }
+void EmptyFileNameBox() { DrawFieldBox(NameFieldX, NameFieldY, NameFieldWidth, NameFieldHeight, ""); }
 
 // Later steps draw over earlier ones; the title text uses the style that graphics
 // initialisation left (font 0, size 1).
@@ -109,11 +109,11 @@ void DrawMainScreen() {
     EmptyFileNameBox();
     graph::SetColor(graph::LightGrey);
     graph::Line(6, 92, 635, 92);
-    DrawBevel(FillBarX - 1, FillBarY - 1, FillBarWidth + 2, FillBarHeight + 2, 0);
+    DrawBevel(FillBarX - 1, FillBarY - 1, FillBarWidth + 2, FillBarHeight + 2, false);
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
 
     DrawPanel(PianoLeft, KeyTop, 388, KeyHeight, graph::LightGrey, 0);
-    for (int16_t key = 1; key <= PianoKeys; ++key) DrawBevel(KeyOutlineX(key), KeyTop, KeyWidth, KeyHeight, 1);
+    for (int16_t key = 1; key <= PianoKeys; ++key) DrawBevel(KeyOutlineX(key), KeyTop, KeyWidth, KeyHeight, true);
     for (int16_t key = 1; key <= PianoKeys; ++key)
         DrawLabel(static_cast<int16_t>(KeyOutlineX(key) + 10), 260, graph::White, PianoKeyCaptions[key - 1]);
     // Underlines of the first letters, the letters of the buttons' Alt-key commands.

@@ -9,8 +9,8 @@ void ShowMessage(const std::string& text) {
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
     RegionImage region = SaveRegion(230, 200, 390, 230);
     DrawPanel(230, 200, 160, 30, graph::Red, 0);
-    DrawBevel(230, 200, 160, 30, 1);
-    DrawBevel(232, 202, 156, 26, 0);
+    DrawBevel(230, 200, 160, 30, true);
+    DrawBevel(232, 202, 156, 26, false);
     const int16_t tx = 310 - 4 * static_cast<int16_t>(text.size());
     DrawLabel(tx, 212, 11, text);
     WaitCentis(50);

@@ -42,7 +42,7 @@ void DrawFieldBox(int16_t x, int16_t y, int16_t w, int16_t h, const std::string&
     graph::SetTextStyle(graph::SmallFont, graph::HorizDir, 0);
     graph::SetFillPattern(SolidPattern, graph::LightGrey);
     graph::Bar(x, y, x + w, y + h + 1);
-    DrawBevel(x + 1, y + 1, w - 2, h - 1, 0);
+    DrawBevel(x + 1, y + 1, w - 2, h - 1, false);
     const int16_t tx = x + w / 2 - 3 * static_cast<int16_t>(text.size());
     const int16_t ty = y + h / 2 - 5;
     graph::SetColor(graph::Black);
@@ -50,9 +50,9 @@ void DrawFieldBox(int16_t x, int16_t y, int16_t w, int16_t h, const std::string&
     graph::SetTextStyle(graph::DefaultFont, graph::HorizDir, 0);
 }
 
-void DrawBevel(int16_t x, int16_t y, int16_t w, int16_t h, int16_t raised) {
-    const uint8_t first = raised != 0 ? 15 : 0;
-    const uint8_t second = raised != 0 ? 0 : 15;
+void DrawBevel(int16_t x, int16_t y, int16_t w, int16_t h, bool raised) {
+    const uint8_t first = raised ? 15 : 0;
+    const uint8_t second = raised ? 0 : 15;
     graph::SetColor(first);
     graph::Line(x, y, x + w, y);
     graph::Line(x, y, x, y + h);

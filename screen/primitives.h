@@ -19,6 +19,6 @@ void RestoreRegion(int16_t x, int16_t y, RegionImage& region);
 
 void DrawPanel(int16_t x, int16_t y, int16_t w, int16_t h, int16_t colour, int16_t frames);
 void DrawFieldBox(int16_t x, int16_t y, int16_t w, int16_t h, const std::string& text);
-void DrawBevel(int16_t x, int16_t y, int16_t w, int16_t h, int16_t raised);
+void DrawBevel(int16_t x, int16_t y, int16_t w, int16_t h, bool raised);
 void DrawLabel(int16_t x, int16_t y, int16_t colour, const std::string& text);
 void DrawFrames(int16_t x, int16_t y, int16_t w, int16_t h, int16_t colour, int16_t count);

@@ -1,16 +1,12 @@
 #include "screen/text_entry.h"
 
 #include "platform/graph.h"
+#include "platform/key_codes.h"
 #include "platform/services.h"
 #include "tune/clock.h"
 
 namespace {
 
-constexpr uint8_t CtrlA = 1;
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t Tab = 9;
-constexpr uint8_t Enter = 13;
-constexpr uint8_t Escape = 27;
 constexpr uint8_t FullBlock = 219;
 
 constexpr uint8_t EchoColour = graph::Black;
@@ -40,11 +36,11 @@ void Blink(int16_t x, int16_t y) {
 // Ctrl+A is dropped and the next byte read at once, without blinking.
 uint8_t ReadEntryKey() {
     uint8_t key = services::ReadKeyCode();
-    while (key == CtrlA) key = services::ReadKeyCode();
+    while (key == keycodes::CtrlA) key = services::ReadKeyCode();
     return key;
 }
 
-bool EndsEntry(uint8_t key) { return key == Enter || key == Tab || key == Escape; }
+bool EndsEntry(uint8_t key) { return key == keycodes::Enter || key == keycodes::Tab || key == keycodes::Escape; }
 
 }  // namespace
 
@@ -67,12 +63,12 @@ std::string InputText(int16_t x, int16_t y, int16_t maxLen, int16_t masked) {
 
         const uint8_t key = ReadEntryKey();
         KeyAt[CharPos] = key;
-        if (key != Backspace && !EndsEntry(key)) {
+        if (key != keycodes::Backspace && !EndsEntry(key)) {
             EntryText += static_cast<char>(key);
             if (masking) MaskEcho += '*';
         }
         graph::SetColor(EchoColour);
-        if (key == Backspace) {
+        if (key == keycodes::Backspace) {
             --CharPos;
             if (CharPos > 0) {
                 graph::SetColor(FieldColour);

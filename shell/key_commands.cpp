@@ -1,5 +1,6 @@
 #include "shell/key_commands.h"
 
+#include "platform/key_codes.h"
 #include "platform/services.h"
 #include "shell/shell_state.h"
 #include "tune/note_entry.h"
@@ -10,25 +11,19 @@ namespace {
 
 // The fifteen note keys, left to right: piano key i + 1 is NoteKeys[i].
 constexpr char NoteKeys[] = "QWE1234567890-=";
-constexpr uint8_t SpaceBar = 32;
-
-constexpr uint8_t AltS = 31;
-constexpr uint8_t AltP = 25;
-constexpr uint8_t AltR = 19;
-constexpr uint8_t AltC = 46;
 
 void DispatchScanCode() {
     switch (ScanCode) {
-        case AltS:
+        case keycodes::AltS:
             Transport(StopMode);
             SoundKey(0);
             break;
-        case AltP: Transport(PlayMode); break;
-        case AltR:
+        case keycodes::AltP: Transport(PlayMode); break;
+        case keycodes::AltR:
             Transport(RecordMode);
             SoundKey(0);
             break;
-        case AltC:
+        case keycodes::AltC:
             Transport(ClearMode);
             SoundKey(0);
             break;
@@ -44,7 +39,7 @@ void DispatchCommand() {
         DispatchScanCode();
         return;
     }
-    if (Command == SpaceBar) {
+    if (Command == keycodes::Space) {
         SoundKey(0);
         return;
     }

@@ -1,13 +1,14 @@
 #include "shell/mouse_commands.h"
 
 #include "platform/graph.h"
+#include "platform/key_codes.h"
 #include "platform/services.h"
 #include "screen/icons.h"
+#include "screen/layout.h"
 #include "screen/main_screen.h"
 #include "screen/message_box.h"
 #include "screen/primitives.h"
 #include "screen/text_entry.h"
-#include "shell/click_zones.h"
 #include "shell/shell_state.h"
 #include "tune/clock.h"
 #include "tune/note_entry.h"
@@ -19,11 +20,20 @@ namespace {
 
 // The mouse driver's function 3, and its buttons word with the left button alone down.
 constexpr uint16_t ReadButtonsAndPosition = 3, LeftButtonAlone = 1;
-constexpr uint8_t Quit = 27;
+// A click on QUIT or the close box ends the main loop as Escape does.
+constexpr uint8_t Quit = keycodes::Escape;
 constexpr int32_t PauseCentis = 20;
 
-// The file-name box and where a typed name goes in it.
-constexpr int16_t EntryX = 165, EntryY = 76, EntryLength = 50;
+struct TransportZone {
+    Span columns;
+    TransportMode mode;
+};
+constexpr TransportZone TransportZones[] = {
+    {PlayButton.columns, PlayMode},
+    {StopButton.columns, StopMode},
+    {ClearButton.columns, ClearMode},
+    {RecordButton.columns, RecordMode},
+};
 
 void PollMouse() {
     MouseRegs[0] = ReadButtonsAndPosition;
@@ -31,7 +41,7 @@ void PollMouse() {
 }
 
 // The name as typed, in the characters the screen showed, for the file system.
-std::string AskFileName() { return services::TypedFileName(InputText(EntryX, EntryY, EntryLength, 0)); }
+std::string AskFileName() { return services::TypedFileName(InputText(NameEntryX, NameEntryY, NameEntryLength, 0)); }
 
 // The first zone of a band whose columns hold x, or none.
 template <typename Zone, std::size_t Count>

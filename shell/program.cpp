@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/graph.h"
+#include "platform/key_codes.h"
 #include "platform/machine.h"
 #include "platform/program_exit.h"
 #include "platform/services.h"
@@ -12,13 +13,14 @@
 #include "shell/key_commands.h"
 #include "shell/mouse_commands.h"
 #include "shell/shell_state.h"
+#include "tune/clear_tune.h"
 #include "tune/note_table.h"
 #include "tunefile/tune_file.h"
+#include "tunefile/tune_format.h"
 
 namespace {
 
 constexpr int StartFailureExitCode = 1;
-constexpr uint8_t Escape = 27;
 
 void RegisterDriver() {
     if (graph::RegisterBGIdriver(graph::EgaVgaDriver()) < 0) {
@@ -81,7 +83,7 @@ void MainLoop() {
             DrawRecordButton(BlinkPhase);
             BlinkPhase = !BlinkPhase;
         }
-    } while (Command != Escape);
+    } while (Command != keycodes::Escape);
 }
 
 void ShutDown() {

@@ -1,4 +1,4 @@
-#include "tunefile/atomic_replace.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -44,15 +44,15 @@ std::span<const uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-const ReplacementKind BothKinds[] = {ReplacementKind::Unnamed, ReplacementKind::Named};
+const files::ReplacementKind BothKinds[] = {files::ReplacementKind::Unnamed, files::ReplacementKind::Named};
 
 TEST_F(AtomicReplaceTest, TheNewContentTakesThePlaceWithTheOldPermissionsAndNothingBeside) {
     const mode_t umaskWas = umask(022);
-    for (ReplacementKind kind : BothKinds) {
-        SCOPED_TRACE(kind == ReplacementKind::Unnamed ? "unnamed" : "named");
+    for (files::ReplacementKind kind : BothKinds) {
+        SCOPED_TRACE(kind == files::ReplacementKind::Unnamed ? "unnamed" : "named");
         Write(Path("kept.zel"), "old", 0640);
-        EXPECT_TRUE(ReplaceFile(Path("kept.zel"), Bytes("new content"), kind));
-        EXPECT_TRUE(ReplaceFile(Path("made.zel"), Bytes("fresh"), kind));
+        EXPECT_TRUE(files::ReplaceFile(Path("kept.zel"), Bytes("new content"), kind));
+        EXPECT_TRUE(files::ReplaceFile(Path("made.zel"), Bytes("fresh"), kind));
         EXPECT_EQ(Contents(Path("kept.zel")), "new content");
         EXPECT_EQ(ModeOf(Path("kept.zel")), 0640u);
         EXPECT_EQ(Contents(Path("made.zel")), "fresh");
@@ -68,16 +68,16 @@ TEST_F(AtomicReplaceTest, TheNewContentTakesThePlaceWithTheOldPermissionsAndNoth
 // the replacement is given up.
 TEST_F(AtomicReplaceTest, AReplacementUnderWayIsSeenOnlyWhenItIsNamed) {
     Write(Path("t.zel"), "old", 0644);
-    for (ReplacementKind kind : BothKinds) {
-        Replacement r;
-        ASSERT_TRUE(BeginReplacement(Path("t.zel"), r, kind));
+    for (files::ReplacementKind kind : BothKinds) {
+        files::Replacement r;
+        ASSERT_TRUE(files::BeginReplacement(Path("t.zel"), r, kind));
         ASSERT_EQ(write(r.fd, "half", 4), 4);
         EXPECT_EQ(r.kind, kind);
-        if (kind == ReplacementKind::Unnamed)
+        if (kind == files::ReplacementKind::Unnamed)
             EXPECT_EQ(Files(), std::vector<std::string>{"t.zel"});
         else
             EXPECT_EQ(Files().size(), 2u);
-        AbandonReplacement(r);
+        files::AbandonReplacement(r);
         EXPECT_EQ(Files(), std::vector<std::string>{"t.zel"});
         EXPECT_EQ(Contents(Path("t.zel")), "old");
     }
@@ -88,11 +88,11 @@ TEST_F(AtomicReplaceTest, AWriteThatFailsPartWayLeavesTheOldFileAndNoOther) {
     const std::string big(100'000, 'x');
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    for (ReplacementKind kind : BothKinds) {
+    for (files::ReplacementKind kind : BothKinds) {
         struct rlimit limit = saved;
         limit.rlim_cur = 4096;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        const bool replaced = ReplaceFile(Path("t.zel"), Bytes(big), kind);
+        const bool replaced = files::ReplaceFile(Path("t.zel"), Bytes(big), kind);
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
         EXPECT_FALSE(replaced);
         EXPECT_EQ(Contents(Path("t.zel")), "old");
@@ -177,8 +177,8 @@ TEST_F(AtomicReplaceTest, AReplacementRemovesOnlyTheLeftoversOfEndedReplacements
         if (!c.goes) kept.push_back(c.name);
     }
     std::sort(kept.begin(), kept.end());
-    for (ReplacementKind kind : BothKinds) {
-        ASSERT_TRUE(ReplaceFile(Path("t.zel"), Bytes("new"), kind));
+    for (files::ReplacementKind kind : BothKinds) {
+        ASSERT_TRUE(files::ReplaceFile(Path("t.zel"), Bytes("new"), kind));
         EXPECT_EQ(Files(), kept);
     }
     EXPECT_EQ(Contents(Path("outside.zel")), "not ours");
@@ -186,11 +186,11 @@ TEST_F(AtomicReplaceTest, AReplacementRemovesOnlyTheLeftoversOfEndedReplacements
 }
 
 TEST(AtomicReplaceNameTest, OnlyTheNamesOfNewFilesAreTakenForThem) {
-    EXPECT_TRUE(IsReplacementTempName(".tonquill-1-0"));
-    EXPECT_TRUE(IsReplacementTempName(".tonquill-4194304-99"));
+    EXPECT_TRUE(files::IsReplacementTempName(".tonquill-1-0"));
+    EXPECT_TRUE(files::IsReplacementTempName(".tonquill-4194304-99"));
     for (const char* other : {".tonquill-0-0", ".tonquill-1-0 ", ".tonquill-1", ".tonquill-1-", ".tonquill-1-a",
                               ".tonquill-x-0", ".tonquill-1-0-0", "x.tonquill-1-0", ".tonquill-", ""})
-        EXPECT_FALSE(IsReplacementTempName(other)) << '"' << other << '"';
+        EXPECT_FALSE(files::IsReplacementTempName(other)) << '"' << other << '"';
 }
 
 struct KillCase {
@@ -248,7 +248,7 @@ TEST_P(SaveKillTest, AKilledSaveLeavesTheOldTuneOrTheNewOneAndNoOtherFile) {
             ASSERT_FALSE(c.leavesNothing) << "kill " << kill;
             leftSomething += 1;
         }
-        ASSERT_TRUE(ReplaceFile(target, Bytes(now), ReplacementKind::Named));
+        ASSERT_TRUE(files::ReplaceFile(target, Bytes(now), files::ReplacementKind::Named));
         ASSERT_EQ(Files(), std::vector<std::string>{"song.zel"}) << "after the save that followed kill " << kill;
     }
     prctl(PR_SET_CHILD_SUBREAPER, 0);

@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/tune_bytes.h"
 #include "tools/interrupt.h"
 #include "tools/progress.h"
-#include "tunefile/atomic_replace.h"
 
 namespace {
 
@@ -199,8 +199,8 @@ TEST_F(ExportProgramTest, AStopRemovesANamedUnfinishedOutputToo) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             exporter::StopCleanlyOnSignals();
-            Replacement r;
-            if (!BeginReplacement(Path("out.wav"), r, ReplacementKind::Named)) _exit(1);
+            files::Replacement r;
+            if (!files::BeginReplacement(Path("out.wav"), r, files::ReplacementKind::Named)) _exit(1);
             if (write(r.fd, "partial", 7) != 7 || fs::directory_entry(r.temp).exists() == false) _exit(2);
             raise(signal);
             _exit(3);

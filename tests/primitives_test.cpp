@@ -18,10 +18,10 @@ void FillScreen(uint8_t colour) {
 
 TEST_F(PrimitivesTest, BevelCornersTakeTheSecondColourExceptTheTopLeft) {
     struct Case {
-        int16_t raised;
+        bool raised;
         uint8_t first, second;
     };
-    for (const Case& c : {Case{1, 15, 0}, Case{2, 15, 0}, Case{0, 0, 15}}) {
+    for (const Case& c : {Case{true, 15, 0}, Case{false, 0, 15}}) {
         FillScreen(7);
         DrawBevel(10, 20, 30, 40, c.raised);
         EXPECT_EQ(At(10, 20), c.first) << c.raised;

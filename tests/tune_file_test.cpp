@@ -31,8 +31,8 @@
 #include "tests/support/keys.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/session.h"
+#include "tune/fill_bar.h"
 #include "tune/note_table.h"
-#include "tune/transport.h"
 #include "tunefile/tune_file.h"
 #include "tunefile/tune_format.h"
 

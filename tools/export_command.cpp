@@ -23,7 +23,6 @@
 #include "tools/rtttl_export.h"
 #include "tools/tune_info.h"
 #include "tools/tune_input.h"
-#include "tunefile/tune_file.h"
 
 namespace exporter {
 

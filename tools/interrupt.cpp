@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "tunefile/atomic_replace.h"
+#include "platform/files.h"
 
 namespace exporter {
 
@@ -19,7 +19,7 @@ volatile sig_atomic_t progressShown = 0;
 
 // Only what is safe in a handler: unlink, write and _exit.
 void Stop(int signal) {
-    RemoveUnfinishedReplacements();
+    files::RemoveUnfinishedReplacements();
     if (ownFileSet) unlink(ownFile);
     if (progressShown) {
         constexpr char ClearLine[] = "\r\x1b[K";

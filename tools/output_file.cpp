@@ -6,9 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
 #include "tools/quote_name.h"
-#include "tunefile/atomic_replace.h"
-#include "tunefile/file_access.h"
 
 namespace exporter {
 
@@ -41,13 +40,13 @@ std::string OutputObstacle(const std::string& name) {
     if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(name.c_str(), &st) != 0 &&
         (errno == ENOENT || errno == ELOOP))
         return "is a symbolic link that leads nowhere";
-    const std::string target = SaveTarget(name);
+    const std::string target = files::SaveTarget(name);
     if (stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return "is a directory";
         if (!S_ISREG(st.st_mode)) return "not a regular file";
         if (access(target.c_str(), W_OK) != 0) return "the file is write-protected";
     }
-    const std::string directory = DirectoryOf(target);
+    const std::string directory = files::DirectoryOf(target);
     const std::string where = directory.empty() ? "." : directory;
     if (stat(where.c_str(), &st) != 0) return Reason(errno);
     if (!S_ISDIR(st.st_mode)) return "not a directory: " + QuoteName(directory);
@@ -63,12 +62,12 @@ std::string WhyNotWritable(const std::string& name, int error) {
 
 bool WriteWhole(const std::string& name, std::span<const uint8_t> bytes, std::string& problem) {
     errno = 0;
-    if (ReplaceFile(name, bytes)) return true;
+    if (files::ReplaceFile(name, bytes)) return true;
     problem = WhyNotWritable(name, errno);
     return false;
 }
 
-PendingFile::~PendingFile() { AbandonReplacement(replacement_); }
+PendingFile::~PendingFile() { files::AbandonReplacement(replacement_); }
 
 bool PendingFile::Open(const std::string& name, std::string& problem) {
     name_ = name;
@@ -77,14 +76,14 @@ bool PendingFile::Open(const std::string& name, std::string& problem) {
         return false;
     }
     errno = 0;
-    if (BeginReplacement(name, replacement_)) return true;
+    if (files::BeginReplacement(name, replacement_)) return true;
     problem = WhyNotWritable(name, errno);
     return false;
 }
 
 bool PendingFile::Commit(std::string& problem) {
     errno = 0;
-    if (FinishReplacement(replacement_)) return true;
+    if (files::FinishReplacement(replacement_)) return true;
     problem = WhyNotWritable(name_, errno);
     return false;
 }

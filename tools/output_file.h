@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "tunefile/atomic_replace.h"
+#include "platform/files.h"
 
 namespace exporter {
 
@@ -39,7 +39,7 @@ public:
 
 private:
     std::string name_;
-    Replacement replacement_;
+    files::Replacement replacement_;
 };
 
 }  // namespace exporter

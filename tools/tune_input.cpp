@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tunefile/file_access.h"
+#include "platform/files.h"
 
 namespace exporter {
 
@@ -29,7 +29,7 @@ std::string WhyUnreadable(const std::string& path) {
 TuneInput ReadTune(const std::string& path) {
     TuneInput input;
     uint8_t bytes[MaxTuneFileBytes];
-    const long size = ReadFileStart(path, bytes);
+    const long size = files::ReadFileStart(path, bytes);
     if (size < 0) {
         input.problem = TuneProblem::Unreadable;
         input.reason = WhyUnreadable(path);

@@ -5,6 +5,7 @@
 #include "screen/layout.h"
 #include "screen/primitives.h"
 #include "tune/clock.h"
+#include "tune/fill_bar.h"
 #include "tune/note_table.h"
 #include "tune/transport.h"
 
@@ -33,13 +34,6 @@ void RecordEvent(uint16_t frequency) {
 
 }  // namespace
 
-void RaisePressedKey() {
-    if (CurrentKey <= 0) return;
-    services::MouseHide();
-    DrawBevel(KeyOutlineX(CurrentKey), KeyTop, KeyWidth, KeyHeight, 1);
-    services::MouseShow();
-}
-
 void SoundKey(int16_t key) {
     const uint16_t frequency = KeyFrequency(key);
     if (key == CurrentKey) {
@@ -47,8 +41,8 @@ void SoundKey(int16_t key) {
         WaitCentis(1);
     } else {
         services::MouseHide();
-        if (CurrentKey > 0) DrawBevel(KeyOutlineX(CurrentKey), KeyTop, KeyWidth, KeyHeight, 1);
-        if (key != 0) DrawBevel(KeyOutlineX(key), KeyTop, KeyWidth, KeyHeight, 0);
+        if (CurrentKey > 0) DrawBevel(KeyOutlineX(CurrentKey), KeyTop, KeyWidth, KeyHeight, true);
+        if (key != 0) DrawBevel(KeyOutlineX(key), KeyTop, KeyWidth, KeyHeight, false);
         services::MouseShow();
         CurrentKey = key;
     }

@@ -5,5 +5,3 @@
 #include <cstdint>
 
 void SoundKey(int16_t key);
-// Draws the key that is drawn pressed (CurrentKey) raised again.
-void RaisePressedKey();

@@ -1,9 +1,6 @@
 #include "tune/note_table.h"
 
 #include "screen/layout.h"
-#include "shell/shell_state.h"
-#include "tune/note_entry.h"
-#include "tune/transport.h"
 
 NoteEvent Notes[MaxNoteIndex + 1];
 int16_t NoteCount;
@@ -22,18 +19,6 @@ constexpr int16_t KeyOffsets[PianoKeys] = {-21, -18, -8, 0, 17, 35, 45, 66, 90, 
 uint16_t KeyFrequency(int16_t key) {
     if (key < 1 || key > PianoKeys) return 0;
     return static_cast<uint16_t>(BaseFrequency + KeyOffsets[key - 1]);
-}
-
-void ClearTune() {
-    for (NoteEvent& slot : Notes) slot = NoteEvent{0, 0};
-    NoteCount = 0;
-    BlinkPhase = true;
-    // No key stays drawn pressed once no key is current.
-    RaisePressedKey();
-    CurrentKey = 0;
-    FileName.clear();
-    Recording = false;
-    DrawProgress(0);
 }
 
 void ZeroTuneVariables() {

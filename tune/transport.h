@@ -1,7 +1,9 @@
-// The four transport commands and the "Recording Status" fill bar.
+// The four transport commands.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/backend_rules.h"
 
 using TransportMode = uint8_t;
 constexpr TransportMode StopMode = 0;
@@ -10,9 +12,6 @@ constexpr TransportMode RecordMode = 2;
 constexpr TransportMode ClearMode = 3;
 
 // The silence before each played slot and after the last one, in hundredths.
-constexpr int32_t PlayGapCentis = 3;
+constexpr int32_t PlayGapCentis = backend_rules::PlaybackGapCentis;
 
 void Transport(TransportMode mode);
-void DrawProgress(int16_t n);
-// The solid blue extent of the recorded tune over the fill bar.
-void DrawExtent();

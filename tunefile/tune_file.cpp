@@ -5,21 +5,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/services.h"
 #include "screen/main_screen.h"
 #include "screen/message_box.h"
 #include "screen/primitives.h"
 #include "shell/shell_state.h"
+#include "tune/fill_bar.h"
 #include "tune/note_table.h"
-#include "tune/transport.h"
-#include "tunefile/atomic_replace.h"
-#include "tunefile/file_access.h"
 #include "tunefile/tune_format.h"
 
 void SaveTune(const std::string& name) {
     uint8_t bytes[MaxTuneFileBytes];
     const std::size_t size = EncodeTune(HeaderBuffer, Notes, NoteCount, bytes);
-    if (ReplaceFile(name, {bytes, size})) return;
+    if (files::ReplaceFile(name, {bytes, size})) return;
     services::MouseHide();
     ShowMessage("File NOT Saved !");
     services::MouseShow();
@@ -27,7 +26,7 @@ void SaveTune(const std::string& name) {
 
 void LoadTune(const std::string& name) {
     uint8_t bytes[MaxTuneFileBytes];
-    const long size = ReadFileStart(name, bytes);
+    const long size = files::ReadFileStart(name, bytes);
     if (size < 0) {
         services::MouseHide();
         ShowMessage("File NOT Found !");
@@ -50,7 +49,7 @@ void LoadTune(const std::string& name) {
 std::string TuneFileProblem(const std::string& name) {
     uint8_t bytes[MaxTuneFileBytes];
     errno = 0;
-    const long size = ReadFileStart(name, bytes);
+    const long size = files::ReadFileStart(name, bytes);
     if (size < 0) return errno != 0 ? std::strerror(errno) : "not a regular file";
     TuneImage tune;
     if (DecodeTune({bytes, static_cast<std::size_t>(size)}, HeaderBuffer, tune)) return {};

@@ -1,10 +1,7 @@
-// The tune file: "Zel_v2", then little-endian Delay / Frequency records.
+// Loading and saving the tune in memory as a tune file (tunefile/tune_format.h).
 #pragma once
 
 #include <string>
-
-constexpr char FileMagic[] = "Zel_v2";
-constexpr int FileMagicLength = 6;
 
 void SaveTune(const std::string& name);
 void LoadTune(const std::string& name);

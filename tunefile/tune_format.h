@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <span>
 
-#include "tune/note_table.h"
-#include "tunefile/tune_file.h"
+#include "tune/note_event.h"
 
+// The tune file: "Zel_v2", then little-endian Delay / Frequency records.
+constexpr char FileMagic[] = "Zel_v2";
+constexpr int FileMagicLength = 6;
 constexpr std::size_t TuneRecordSize = 4;
 // A full table as a file: the signature and one record per slot. Loading looks at no
 // more of a file than this.

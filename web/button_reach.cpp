@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "shell/click_zones.h"
+#include "screen/layout.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ bool OnAnyZone(uint16_t x, uint16_t y) {
     if (ToolbarRows.Holds(y))
         return std::any_of(std::begin(ToolbarButtons), std::end(ToolbarButtons), [x](Span s) { return s.Holds(x); });
     if (TransportRows.Holds(y))
-        return std::any_of(std::begin(TransportZones), std::end(TransportZones),
-                           [x](const TransportZone& z) { return z.columns.Holds(x); });
+        return std::any_of(std::begin(TransportButtons), std::end(TransportButtons),
+                           [x](const TransportButton& b) { return b.columns.Holds(x); });
     return false;
 }
 
@@ -38,6 +38,6 @@ ScreenPoint ReachForButton(uint16_t x, uint16_t y, double reach) {
         found = true;
     };
     for (Span columns : ToolbarButtons) consider(columns, ToolbarRows);
-    for (const TransportZone& zone : TransportZones) consider(zone.columns, TransportRows);
+    for (const TransportButton& button : TransportButtons) consider(button.columns, TransportRows);
     return best;
 }

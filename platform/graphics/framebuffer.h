@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/graph.h"
+
 namespace framebuffer {
 
-constexpr int Width = 640;
-constexpr int Height = 480;
+constexpr int Width = graph::ScreenWidth;
+constexpr int Height = graph::ScreenHeight;
 
 using Pixels = std::array<uint8_t, Width * Height>;
 

@@ -3,6 +3,7 @@
 #include "platform/input/ascii.h"
 #include "platform/input/code_page_437.h"
 #include "platform/input/scan_codes.h"
+#include "platform/key_codes.h"
 
 namespace sdl {
 
@@ -51,7 +52,7 @@ uint8_t KeypadChar(SDL_Scancode scancode) {
 // Keys without a character, and the control keys, by the layout's key code.
 bool NamedKey(SDL_Keycode sym, KeyPress& press) {
     if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-        press = Scan(static_cast<uint8_t>(scancodes::F1 + (sym - SDLK_F1)));
+        press = Scan(static_cast<uint8_t>(keycodes::F1 + (sym - SDLK_F1)));
         return true;
     }
     switch (sym) {
@@ -59,16 +60,16 @@ bool NamedKey(SDL_Keycode sym, KeyPress& press) {
         case SDLK_BACKSPACE: press = Byte(8); return true;
         case SDLK_TAB: press = Byte(9); return true;
         case SDLK_ESCAPE: press = Byte(27); return true;
-        case SDLK_HOME: press = Scan(scancodes::Home); return true;
-        case SDLK_UP: press = Scan(scancodes::Up); return true;
-        case SDLK_PAGEUP: press = Scan(scancodes::PgUp); return true;
-        case SDLK_LEFT: press = Scan(scancodes::Left); return true;
-        case SDLK_RIGHT: press = Scan(scancodes::Right); return true;
-        case SDLK_END: press = Scan(scancodes::End); return true;
-        case SDLK_DOWN: press = Scan(scancodes::Down); return true;
-        case SDLK_PAGEDOWN: press = Scan(scancodes::PgDn); return true;
-        case SDLK_INSERT: press = Scan(scancodes::Ins); return true;
-        case SDLK_DELETE: press = Scan(scancodes::Del); return true;
+        case SDLK_HOME: press = Scan(keycodes::Home); return true;
+        case SDLK_UP: press = Scan(keycodes::Up); return true;
+        case SDLK_PAGEUP: press = Scan(keycodes::PgUp); return true;
+        case SDLK_LEFT: press = Scan(keycodes::Left); return true;
+        case SDLK_RIGHT: press = Scan(keycodes::Right); return true;
+        case SDLK_END: press = Scan(keycodes::End); return true;
+        case SDLK_DOWN: press = Scan(keycodes::Down); return true;
+        case SDLK_PAGEDOWN: press = Scan(keycodes::PgDn); return true;
+        case SDLK_INSERT: press = Scan(keycodes::Ins); return true;
+        case SDLK_DELETE: press = Scan(keycodes::Del); return true;
         default: return false;
     }
 }

@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/backend_rules.h"
 #include "platform/sound/speaker_queue.h"
 #include "platform/sound/square_wave.h"
 
@@ -76,9 +77,8 @@ public:
     // The stream rests this long after the speaker fell silent: long after the fade-out,
     // long enough that a pause between phrases keeps it running.
     static constexpr int64_t QuietMicros = 2'000'000;
-    // A tone this soon after a key or a click answers it (prompt). Shorter than the silence
-    // before a playback's slot, so the first slot after Alt+P is timed like the rest.
-    static constexpr int64_t AnswerMicros = 25'000;
+    // A tone this soon after a key or a click answers it (prompt).
+    static constexpr int64_t AnswerMicros = backend_rules::AnswerMicros;
 
 private:
     struct Placed {

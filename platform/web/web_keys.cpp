@@ -7,6 +7,7 @@
 
 #include "platform/input/code_page_437.h"
 #include "platform/input/scan_codes.h"
+#include "platform/key_codes.h"
 
 namespace web {
 
@@ -24,10 +25,10 @@ KeyPress Give(uint8_t character, uint8_t scanCode = 0) {
 
 // clang-format off
 constexpr std::array<std::pair<std::string_view, uint8_t>, 10> MovementKeys = {{
-    {"Home", scancodes::Home}, {"ArrowUp", scancodes::Up}, {"PageUp", scancodes::PgUp},
-    {"ArrowLeft", scancodes::Left}, {"ArrowRight", scancodes::Right}, {"End", scancodes::End},
-    {"ArrowDown", scancodes::Down}, {"PageDown", scancodes::PgDn}, {"Insert", scancodes::Ins},
-    {"Delete", scancodes::Del},
+    {"Home", keycodes::Home}, {"ArrowUp", keycodes::Up}, {"PageUp", keycodes::PgUp},
+    {"ArrowLeft", keycodes::Left}, {"ArrowRight", keycodes::Right}, {"End", keycodes::End},
+    {"ArrowDown", keycodes::Down}, {"PageDown", keycodes::PgDn}, {"Insert", keycodes::Ins},
+    {"Delete", keycodes::Del},
 }};
 // clang-format on
 
@@ -69,7 +70,7 @@ bool NamedKey(std::string_view key, KeyPress& press) {
         int n = 0;
         const auto [end, error] = std::from_chars(key.data() + 1, key.data() + key.size(), n);
         if (error != std::errc{} || end != key.data() + key.size() || n > 10) return false;
-        press = Give(0, static_cast<uint8_t>(scancodes::F1 + n - 1));
+        press = Give(0, static_cast<uint8_t>(keycodes::F1 + n - 1));
         return true;
     }
     if (key == "Enter")

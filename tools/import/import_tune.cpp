@@ -11,7 +11,6 @@
 #include "tools/import/rtttl_read.h"
 #include "tools/import/zel_read.h"
 #include "tune/transport.h"
-#include "tunefile/tune_file.h"
 #include "tunefile/tune_format.h"
 
 namespace importer {

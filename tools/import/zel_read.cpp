@@ -1,7 +1,7 @@
 #include "tools/import/zel_read.h"
 
 #include "tools/import/schedule.h"
-#include "tunefile/tune_file.h"
+#include "tunefile/tune_format.h"
 
 namespace importer {
 
@@ -16,8 +16,8 @@ bool ReadZel(std::span<const uint8_t> bytes, Melody& melody, std::string& proble
     // A slot of no time sounds only the speaker's tick: no tone to carry over.
     for (const exporter::ScheduledTone& slot : schedule.tones)
         if (slot.hz != 0 && slot.centis > 0 && melody.tones.size() < MostSourceTones)
-            melody.tones.push_back({slot.startCentis / 100.0, (slot.startCentis + slot.centis) / 100.0,
-                                    static_cast<double>(slot.hz)});
+            melody.tones.push_back(
+                {slot.startCentis / 100.0, (slot.startCentis + slot.centis) / 100.0, static_cast<double>(slot.hz)});
     melody.end = static_cast<double>(schedule.totalCentis) / 100.0;
     return true;
 }

@@ -1,11 +1,15 @@
-#include "tunefile/file_access.h"
-
+// Reading a file's start and writing a file whole: the same on every backend, emscripten's
+// C library in the page included; only how a replacement begins and ends differs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/files.h"
+
+namespace files {
 
 namespace {
 
@@ -56,3 +60,27 @@ long ReadFileStart(const std::string& name, std::span<uint8_t> buffer) {
     close(fd);
     return readable ? static_cast<long>(got) : -1;
 }
+
+namespace {
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, ReplacementKind kind) {
+    Replacement r;
+    if (!BeginReplacement(name, r, kind)) return false;
+    if (WriteAll(r.fd, bytes)) return FinishReplacement(r);
+    AbandonReplacement(r);
+    return false;
+}
+
+}  // namespace files

@@ -1,23 +1,21 @@
-#include "tunefile/atomic_replace.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
-#include "tunefile/file_access.h"
+#include "platform/files.h"
+#include "platform/posix/replacement_names.h"
+
+namespace files {
 
 namespace {
-
-// Names tried for a new file before giving up; others may be left by earlier runs.
-constexpr int NameAttempts = 100;
 
 // The names of new files not yet in place, for a signal handler to remove: one per
 // replacement under way at the same time, which is rarely more than one.
@@ -42,36 +40,30 @@ void FreeSlot(int slot) {
     if (slot >= 0) slotUsed[slot] = 0;
 }
 
+// Past a file-size limit a write then fails with EFBIG instead of ending the program:
+// SIGXFSZ is ignored while any replacement is under way, and given back its handler
+// when the last one ends.
+int replacementsUnderWay = 0;
+bool restoreSignal = false;
+struct sigaction previousSignal {};
+
+void IgnoreFileSizeSignal() {
+    if (replacementsUnderWay++ > 0) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    restoreSignal = sigaction(SIGXFSZ, &ignore, &previousSignal) == 0;
+}
+
+void RestoreFileSizeSignal() {
+    if (--replacementsUnderWay > 0) return;
+    if (restoreSignal) sigaction(SIGXFSZ, &previousSignal, nullptr);
+    restoreSignal = false;
+}
+
 std::string DirectoryOrDot(const std::string& target) {
     const std::string directory = DirectoryOf(target);
     return directory.empty() ? "." : directory;
-}
-
-std::string TempName(const std::string& target, int attempt) {
-    return DirectoryOf(target) + ".tonquill-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-}
-
-// As std::to_string writes it: digits only, no sign, no leading zero.
-template <typename Number>
-bool ReadDecimal(std::string_view text, Number& value) {
-    if (text.empty() || text[0] < '0' || text[0] > '9' || (text.size() > 1 && text[0] == '0')) return false;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-// The process id in a name that TempName makes, or 0 for any other name.
-pid_t TempNameOwner(std::string_view leaf) {
-    constexpr std::string_view Prefix = ".tonquill-";
-    if (!leaf.starts_with(Prefix)) return 0;
-    leaf.remove_prefix(Prefix.size());
-    const std::size_t dash = leaf.find('-');
-    if (dash == std::string_view::npos) return 0;
-    pid_t owner = 0;
-    int attempt = 0;
-    if (!ReadDecimal(leaf.substr(0, dash), owner) || owner <= 0 || !ReadDecimal(leaf.substr(dash + 1), attempt) ||
-        attempt >= NameAttempts)
-        return 0;
-    return owner;
 }
 
 // Held on a new file while it is written: a process that finds the file tells from the
@@ -117,7 +109,7 @@ void RemoveLeftovers(const std::string& target) {
         return;
     }
     while (const dirent* entry = readdir(listing)) {
-        const pid_t owner = TempNameOwner(entry->d_name);
+        const pid_t owner = static_cast<pid_t>(TempNameOwner(entry->d_name));
         if (owner > 0) RemoveIfLeftover(directory, entry->d_name, owner);
     }
     closedir(listing);
@@ -225,19 +217,9 @@ void EndReplacement(Replacement& r) {
     r.temp.clear();
     FreeSlot(r.slot);
     r.slot = -1;
-    if (r.restoreSignal) sigaction(SIGXFSZ, &r.previousSignal, nullptr);
-    r.restoreSignal = false;
+    if (r.underWay) RestoreFileSizeSignal();
+    r.underWay = false;
     errno = error;
-}
-
-bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -260,11 +242,8 @@ bool BeginReplacement(const std::string& name, Replacement& r, ReplacementKind k
     if (exists && faccessat(AT_FDCWD, r.target.c_str(), W_OK, AT_EACCESS) != 0) return false;
     RemoveLeftovers(r.target);
 
-    // Past a file-size limit a write then fails with EFBIG instead of ending the program.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    r.restoreSignal = sigaction(SIGXFSZ, &ignore, &r.previousSignal) == 0;
+    IgnoreFileSizeSignal();
+    r.underWay = true;
 
     r.kind = ReplacementKind::Named;
     if (kind == ReplacementKind::Unnamed && CanNameUnnamedFiles()) {
@@ -302,17 +281,9 @@ bool FinishReplacement(Replacement& r) {
 
 void AbandonReplacement(Replacement& r) { EndReplacement(r); }
 
-bool ReplaceFile(const std::string& name, std::span<const uint8_t> bytes, ReplacementKind kind) {
-    Replacement r;
-    if (!BeginReplacement(name, r, kind)) return false;
-    if (WriteAll(r.fd, bytes)) return FinishReplacement(r);
-    AbandonReplacement(r);
-    return false;
-}
-
-bool IsReplacementTempName(std::string_view leaf) { return TempNameOwner(leaf) > 0; }
-
 void RemoveUnfinishedReplacements() {
     for (int i = 0; i < Slots; ++i)
         if (slotUsed[i]) unlink(slotNames[i]);
 }
+
+}  // namespace files

@@ -1,4 +1,10 @@
-// Replacing a file whole or not at all: the one way saves and exports put a file in place.
+// Files by name, for tune files and the companions' output: reading the start of a file,
+// and replacing a file whole or not at all. Each backend provides these: on a desktop and
+// on the headless machine through POSIX calls (platform/posix/), in a browser over the
+// page's folder kept in IndexedDB (platform/web/). A name is handed to the system
+// unchanged, except that a name holding a NUL byte names no file.
+//
+// Replacing a file is the one way saves and exports put a file in place.
 //
 // The new content goes to a file of its own in the target's directory, which takes the
 // target's place only once it is complete; until then the old file stays whole. Where the
@@ -10,12 +16,13 @@
 // BeginReplacement).
 #pragma once
 
-#include <signal.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+
+namespace files {
 
 enum class ReplacementKind { Unnamed, Named };
 
@@ -26,8 +33,7 @@ struct Replacement {
     std::string temp;    // the new file's name while it is written, when it has one
     ReplacementKind kind = ReplacementKind::Unnamed;
     int slot = -1;  // where RemoveUnfinishedReplacements finds the name
-    bool restoreSignal = false;
-    struct sigaction previousSignal {};
+    bool underWay = false;
 };
 
 // Starts replacing `name`: only a regular file that this user may write, or a missing
@@ -56,3 +62,18 @@ bool IsReplacementTempName(std::string_view leaf);
 // For a signal handler ending the program: removes the name of every new file that has
 // one and is not in place yet. Safe to call from a handler.
 void RemoveUnfinishedReplacements();
+
+// Reads the start of the regular file `name` into `buffer`, at most its size; the number
+// of bytes read, or -1 when the name is no regular file that can be opened and read.
+// Only read access is asked for, and nothing waits on a FIFO or a device. After -1, errno
+// holds the system's reason, or 0 when the name is no regular file.
+long ReadFileStart(const std::string& name, std::span<uint8_t> buffer);
+
+// The file that writing `name` replaces: through a symbolic link the file linked to, so
+// that the link itself stays; a link to nothing is replaced like a missing file.
+std::string SaveTarget(const std::string& name);
+
+// The directory part of a path, with its slash; empty for the current directory.
+std::string DirectoryOf(const std::string& path);
+
+}  // namespace files

@@ -1,0 +1,44 @@
+#include "platform/posix/replacement_names.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <limits>
+
+#include "platform/files.h"
+
+namespace files {
+
+namespace {
+
+// As std::to_string writes it: digits only, no sign, no leading zero.
+template <typename Number>
+bool ReadDecimal(std::string_view text, Number& value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9' || (text.size() > 1 && text[0] == '0')) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string TempName(const std::string& target, int attempt) {
+    return DirectoryOf(target) + ".tonquill-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+}
+
+long TempNameOwner(std::string_view leaf) {
+    constexpr std::string_view Prefix = ".tonquill-";
+    if (!leaf.starts_with(Prefix)) return 0;
+    leaf.remove_prefix(Prefix.size());
+    const std::size_t dash = leaf.find('-');
+    if (dash == std::string_view::npos) return 0;
+    long owner = 0;
+    int attempt = 0;
+    if (!ReadDecimal(leaf.substr(0, dash), owner) || owner <= 0 || owner > std::numeric_limits<int>::max() ||
+        !ReadDecimal(leaf.substr(dash + 1), attempt) || attempt >= NameAttempts)
+        return 0;
+    return owner;
+}
+
+bool IsReplacementTempName(std::string_view leaf) { return TempNameOwner(leaf) > 0; }
+
+}  // namespace files
