@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "bench/target_reporter.h"
+#include "platform/backend_rules.h"
 #include "platform/sound/square_wave.h"
 
 namespace {
 
-constexpr int SampleRate = 48000;
 constexpr int BlockFrames = 512;
 constexpr double TargetRealTime = 2000.0;
 
 void BM_RenderTone(benchmark::State& state) {
-    synth::SquareWave wave(SampleRate);
+    synth::SquareWave wave(backend_rules::SampleRate);
     wave.SetDivisor(synth::DivisorForHz(392));
     std::vector<float> block(BlockFrames);
     for (auto _ : state) {
@@ -26,7 +26,7 @@ void BM_RenderTone(benchmark::State& state) {
     }
     // Seconds of audio per second spent: the library divides a rate counter by the time.
     state.counters["x_realtime"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * BlockFrames / SampleRate, benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * BlockFrames / backend_rules::SampleRate, benchmark::Counter::kIsRate);
     state.counters["target_x"] = TargetRealTime;
 }
 BENCHMARK(BM_RenderTone)->Unit(benchmark::kMicrosecond);

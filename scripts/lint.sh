@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The rules a machine checks: clang-tidy's names and function complexity (.clang-tidy)
-# over every source of the programs, then the layering of the includes.
+# over every source of the programs, the layering of the includes and their circles,
+# each shared fact written once, and the design document's claims.
 #   lint.sh [BUILD-DIR]    a configured build with compile_commands.json; default build/
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +20,5 @@ if [ $tidy -ne 0 ] || grep -qE 'warning:|error:' "$report"; then
   status=1
 fi
 /usr/bin/python3 scripts/check_includes.py || status=1
+/usr/bin/python3 scripts/check_facts.py || status=1
 exit $status
