@@ -10,7 +10,7 @@ import time
 
 from capture_analysis import describe_tones
 from main_screen import HEIGHT, PIANO_KEY_5, WIDTH
-from scenario_steps import STEADY_FRAMES, expect_pitch, listen, start
+from scenario_steps import STEADY_FRAMES, expect_pitch, listen, quit_with_escape, start
 from speaker_device_scenarios import speaker_events
 from window_session import Failure
 
@@ -141,11 +141,7 @@ def scenario_wayland(session, refs):
     session.xdotool("key", "F11")
     back = wait_for_picture_in(session, refs["start"], 10, "the window again", elsewhere_than=full)
     print(f"  full screen at {full}, then the window again at {back}")
-    session.xdotool("key", "Escape")
-    code = session.wait_exit(5)
-    if code != 0:
-        raise Failure(f"Escape should end the program with exit code 0; got "
-                      f"{'no exit within 5 s' if code is None else code}")
+    quit_with_escape(session)
 
 
 def scenario_wayland_lost(session, refs):
