@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -8,14 +7,12 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +25,7 @@
 #include "screen/message_box.h"
 #include "screen/primitives.h"
 #include "shell/shell_state.h"
+#include "tests/support/child_process.h"
 #include "tests/support/keys.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/session.h"
@@ -152,8 +150,6 @@ NoteEvent OldSlot(int k) { return {static_cast<uint16_t>(1000 + k), static_cast<
 
 // What a run showed, as plain data so that it can come back from a child process.
 struct Outcome {
-    bool reported;     // the child ran to its end and sent this back
-    bool hung;         // the child was stopped by the wall-clock alarm
     bool setupFailed;  // the child could not arrange what the case needs
     int exitCode;
     bool timedOut;
@@ -178,48 +174,21 @@ bool DropPrivileges() {
 }
 
 // Runs `body` in a child process, as an ordinary user when `unprivileged` (permission
-// bits do not stop root), so that a run that blocks in the system, dies of a signal or
-// gives up its privileges cannot take the tests with it.
-Outcome InChild(bool unprivileged, const std::function<void(Outcome&)>& body) {
-    Outcome out{};
-    int fds[2];
-    if (pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return out;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        alarm(HangSeconds);
+// bits do not stop root).
+testsupport::ChildRun<Outcome> InChild(bool unprivileged, const std::function<void(Outcome&)>& body) {
+    return testsupport::RunInChild<Outcome>(HangSeconds, [&](Outcome& out) {
         if (unprivileged && !DropPrivileges())
             out.setupFailed = true;
         else
             body(out);
-        out.reported = true;
-        const char* at = reinterpret_cast<const char*>(&out);
-        for (std::size_t left = sizeof out; left > 0;) {
-            const ssize_t n = write(fds[1], at, left);
-            if (n <= 0) _exit(3);
-            at += n;
-            left -= static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    std::size_t got = 0;
-    char* at = reinterpret_cast<char*>(&out);
-    while (got < sizeof out) {
-        const ssize_t n = read(fds[0], at + got, sizeof out - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got < sizeof out || !WIFEXITED(status) || WEXITSTATUS(status) != 0) out = Outcome{};
-    out.hung = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
-    if (WIFSIGNALED(status) && !out.hung) ADD_FAILURE() << "the run died of signal " << WTERMSIG(status);
-    return out;
+    });
+}
+
+::testing::AssertionResult RanToItsEnd(const testsupport::ChildRun<Outcome>& run) {
+    if (run.signal == SIGALRM) return ::testing::AssertionFailure() << "the run blocked";
+    if (run.signal != 0) return ::testing::AssertionFailure() << "the run died of signal " << run.signal;
+    if (!run.reported) return ::testing::AssertionFailure() << "the run sent nothing back";
+    return ::testing::AssertionSuccess();
 }
 
 void NoteCursor(std::size_t from, Outcome& out) {
@@ -258,6 +227,16 @@ void RunLoad(const std::string& name, Outcome& out) {
     out.timedOut = headless::TimedOut();
 }
 
+// What `directory` holds, sorted; nothing when it cannot be read.
+std::vector<std::string> NamesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    std::error_code unreadable;
+    for (const fs::directory_entry& e : fs::directory_iterator(directory, unreadable))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void LookAtTarget(const std::string& path, const std::string& directory, Outcome& out) {
     struct stat st;
     out.targetKind = lstat(path.c_str(), &st) != 0 ? '-'
@@ -271,15 +250,8 @@ void LookAtTarget(const std::string& path, const std::string& directory, Outcome
         out.targetSize = static_cast<long>(bytes.size());
         std::copy_n(bytes.begin(), std::min(bytes.size(), out.target.size()), out.target.begin());
     }
-    std::vector<std::string> names;
-    if (DIR* d = opendir(directory.c_str())) {
-        while (const dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
     std::string joined;
-    for (const std::string& n : names) joined += n + "/";
+    for (const std::string& n : NamesIn(directory)) joined += n + "/";
     std::snprintf(out.entries, sizeof out.entries, "%s", joined.c_str());
 }
 
@@ -445,49 +417,39 @@ TEST_F(TuneFileTest, EveryFileIsLoadedWholeOrRefusedWithoutHanging) {
         bool replaced;                 // otherwise the old tune stays
         int16_t count;                 // when replaced
         std::vector<NoteEvent> slots;  // when replaced: from slot 0 on; every later slot 0 / 0
-        bool unprivileged;
+        bool unprivileged = false;
     };
     const Bytes good = TuneBytes(Records(4));
+    const std::string withNul = Path("good.zel") + std::string(1, '\0') + "x";
     std::vector<LoadCase> cases = {
-        {"missing", Path("missing.zel"), Shown::NotFound, false, 0, {}, false},
-        {"on a missing path", Path("no/such/dir/t.zel"), Shown::NotFound, false, 0, {}, false},
-        {"a directory", MakeDirectory("folder.zel", 0755), Shown::NotFound, false, 0, {}, false},
-        {"a FIFO", Path("pipe.zel"), Shown::NotFound, false, 0, {}, false},
-        {"a device that never ends", "/dev/zero", Shown::NotFound, false, 0, {}, false},
-        {"a read error", "/proc/self/mem", Shown::NotFound, false, 0, {}, false},
-        {"a name holding a NUL byte",
-         Path("good.zel") + std::string(1, '\0') + "x",
-         Shown::NotFound,
-         false,
-         0,
-         {},
-         false},
+        {"missing", Path("missing.zel"), Shown::NotFound, false, 0, {}},
+        {"on a missing path", Path("no/such/dir/t.zel"), Shown::NotFound, false, 0, {}},
+        {"a directory", MakeDirectory("folder.zel", 0755), Shown::NotFound, false, 0, {}},
+        {"a FIFO", Path("pipe.zel"), Shown::NotFound, false, 0, {}},
+        {"a device that never ends", "/dev/zero", Shown::NotFound, false, 0, {}},
+        {"a read error", "/proc/self/mem", Shown::NotFound, false, 0, {}},
+        {"a name holding a NUL byte", withNul, Shown::NotFound, false, 0, {}},
         {"unreadable", Path("locked.zel"), Shown::NotFound, false, 0, {}, true},
         {"read-only", Path("readonly.zel"), Shown::Nothing, true, 4, Records(4), true},
-        {"lower-case signature", Path("lower.zel"), Shown::Nothing, false, 0, {}, false},
-        {"another version", Path("v3.zel"), Shown::Nothing, false, 0, {}, false},
-        {"6 bytes", Path("six.zel"), Shown::Nothing, true, 0, {}, false},
-        {"10 bytes", Path("ten.zel"), Shown::Nothing, true, 1, Records(1), false},
-        {"10 bytes, the free slot alone", Path("free.zel"), Shown::Nothing, true, 0, {}, false},
+        {"lower-case signature", Path("lower.zel"), Shown::Nothing, false, 0, {}},
+        {"another version", Path("v3.zel"), Shown::Nothing, false, 0, {}},
+        {"6 bytes", Path("six.zel"), Shown::Nothing, true, 0, {}},
+        {"10 bytes", Path("ten.zel"), Shown::Nothing, true, 1, Records(1)},
+        {"10 bytes, the free slot alone", Path("free.zel"), Shown::Nothing, true, 0, {}},
         {"6 + 4 * 5 + 2 bytes", Path("partial.zel"), Shown::Nothing, true, 6,
          [] {
              std::vector<NoteEvent> slots = Records(5);
              slots.push_back({Record(5).Delay, 0});
              return slots;
-         }(),
-         false},
-        {"601 records", Path("full.zel"), Shown::Nothing, true, 600, Records(601), false},
-        {"5000 records", Path("long.zel"), Shown::Nothing, true, 600, Records(601), false},
-        {"100 MB", Path("huge.zel"), Shown::Nothing, true, 600, Records(601), false},
+         }()},
+        {"601 records", Path("full.zel"), Shown::Nothing, true, 600, Records(601)},
+        {"5000 records", Path("long.zel"), Shown::Nothing, true, 600, Records(601)},
+        {"100 MB", Path("huge.zel"), Shown::Nothing, true, 600, Records(601)},
     };
-    for (int size = 0; size < 6; ++size)
-        cases.push_back({std::to_string(size) + " bytes",
-                         Path("short" + std::to_string(size) + ".zel"),
-                         Shown::Nothing,
-                         false,
-                         0,
-                         {},
-                         false});
+    for (int size = 0; size < 6; ++size) {
+        const std::string bytes = std::to_string(size) + " bytes";
+        cases.push_back({bytes, Path("short" + std::to_string(size) + ".zel"), Shown::Nothing, false, 0, {}});
+    }
 
     ASSERT_EQ(mkfifo(Path("pipe.zel").c_str(), 0644), 0);
     WriteBytes(Path("good.zel"), good);
@@ -527,9 +489,9 @@ TEST_F(TuneFileTest, EveryFileIsLoadedWholeOrRefusedWithoutHanging) {
     EXPECT_EQ(notFound[(225 - BoxY1) * (BoxX2 - BoxX1 + 1) + 300 - BoxX1], 4) << "the box is red";
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.label);
-        const Outcome out = InChild(c.unprivileged, [&](Outcome& o) { RunLoad(c.name, o); });
-        ASSERT_FALSE(out.hung) << "the load blocked";
-        ASSERT_TRUE(out.reported);
+        const auto run = InChild(c.unprivileged, [&](Outcome& o) { RunLoad(c.name, o); });
+        ASSERT_TRUE(RanToItsEnd(run));
+        const Outcome& out = run.report;
         ASSERT_FALSE(out.setupFailed) << "could not run as an ordinary user";
         EXPECT_EQ(out.exitCode, 0);
         EXPECT_FALSE(out.timedOut);
@@ -607,9 +569,9 @@ TEST_F(TuneFileTest, AFailedSaveSaysSoAndLeavesTheOldFileAsItWas) {
     EXPECT_FALSE(notSaved == MessageBox("File NOT Found !")) << "the two messages look different";
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.label);
-        const Outcome out = InChild(c.unprivileged, [&](Outcome& o) { RunSave(c, o); });
-        ASSERT_FALSE(out.hung) << "the save blocked";
-        ASSERT_TRUE(out.reported);
+        const auto run = InChild(c.unprivileged, [&](Outcome& o) { RunSave(c, o); });
+        ASSERT_TRUE(RanToItsEnd(run));
+        const Outcome& out = run.report;
         ASSERT_FALSE(out.setupFailed) << "could not run as an ordinary user";
         EXPECT_EQ(out.exitCode, 0);
         EXPECT_FALSE(out.timedOut);
@@ -643,9 +605,9 @@ TEST_F(TuneFileTest, ASaveOntoAFullDiskSaysSoAndLeavesTheOldFileAsItWas) {
         return ReadBytes(d + "/t.zel") == old;
     };
     const BoxPixels notSaved = MessageBox("File NOT Saved !");
-    const Outcome out = InChild(false, [&](Outcome& o) { RunSave(c, o); });
-    ASSERT_FALSE(out.hung);
-    ASSERT_TRUE(out.reported);
+    const auto run = InChild(false, [&](Outcome& o) { RunSave(c, o); });
+    ASSERT_TRUE(RanToItsEnd(run));
+    const Outcome& out = run.report;
     if (out.setupFailed) GTEST_SKIP() << "no private tmpfs can be mounted here";
     EXPECT_EQ(out.exitCode, 0);
     EXPECT_TRUE(out.boxDuring == notSaved) << "\"File NOT Saved !\" in the message box";
@@ -681,8 +643,9 @@ TEST_F(TuneFileTest, ASaveReplacesTheFileWholeKeepingItsPermissionsAndLinks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome out = InChild(false, [&](Outcome& o) { RunSave(SaveCase{c.name, d, c.name, c.file, 'f'}, o); });
-        ASSERT_TRUE(out.reported);
+        const auto run = InChild(false, [&](Outcome& o) { RunSave(SaveCase{c.name, d, c.name, c.file, 'f'}, o); });
+        ASSERT_TRUE(RanToItsEnd(run));
+        const Outcome& out = run.report;
         EXPECT_TRUE(out.boxDuring == out.boxBefore) << "no message";
         EXPECT_EQ(out.hides + out.shows, 0);
         EXPECT_EQ(ReadBytes(c.file), tune);
@@ -693,10 +656,7 @@ TEST_F(TuneFileTest, ASaveReplacesTheFileWholeKeepingItsPermissionsAndLinks) {
     struct stat link;
     ASSERT_EQ(lstat((d + "/link.zel").c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays a link";
-    std::vector<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"kept.zel", "link.zel", "new.zel", "real.zel"}))
+    EXPECT_EQ(NamesIn(d), (std::vector<std::string>{"kept.zel", "link.zel", "new.zel", "real.zel"}))
         << "nothing left beside them";
 }
 

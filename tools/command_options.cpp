@@ -71,4 +71,16 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, const std::vec
     return line;
 }
 
+std::string TakeOptionsAndOperand(const CommandLine& line, const std::function<std::string(const FoundOption&)>& take,
+                                  const OperandWords& words, std::optional<std::string>& operand) {
+    for (const FoundOption& option : line.found) {
+        std::string wrong = take(option);
+        if (!wrong.empty()) return wrong;
+    }
+    if (line.operands.size() > 1) return words.many;
+    if (line.operands.empty()) return words.none;
+    operand = line.operands[0];
+    return {};
+}
+
 }  // namespace options

@@ -4,6 +4,8 @@
 // the options.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,5 +35,16 @@ struct CommandLine {
 // Reads `args` (without the program's name) against `specs`. Stops at the first option
 // in trouble. getopt_long's state is reset each time, so it can be called again and again.
 CommandLine ReadCommandLine(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+
+// What a command says when its one operand is missing or given more than once.
+struct OperandWords {
+    const char* none;
+    const char* many;
+};
+
+// Hands each option `line` found to `take`, in the order given, then puts the one operand
+// in `operand`. The first complaint, `take`'s or the operand's; empty when all is good.
+std::string TakeOptionsAndOperand(const CommandLine& line, const std::function<std::string(const FoundOption&)>& take,
+                                  const OperandWords& words, std::optional<std::string>& operand);
 
 }  // namespace options

@@ -237,13 +237,10 @@ std::string TroubleMessage(const options::CommandLine& line, const Request& requ
 std::string Parse(const std::vector<std::string>& args, Request& request) {
     const options::CommandLine line = options::ReadCommandLine(args, OptionsOf(request.spec));
     if (line.trouble != options::Trouble::None) return TroubleMessage(line, request);
-    for (const options::FoundOption& option : line.found) {
-        const std::string wrong = TakeOption(option, request);
-        if (!wrong.empty()) return wrong;
-    }
-    if (line.operands.size() > 1) return "more than one tune file";
-    if (line.operands.empty()) return "no tune file given";
-    request.tune = line.operands[0];
+    const std::string wrong = options::TakeOptionsAndOperand(
+        line, [&request](const options::FoundOption& option) { return TakeOption(option, request); },
+        {"no tune file given", "more than one tune file"}, request.tune);
+    if (!wrong.empty()) return wrong;
     if (request.spec.takesOutput && (request.spec.needsOutput || request.output) &&
         (!request.output || request.output->empty()))
         return "no output file given (-o OUT)";

@@ -166,13 +166,10 @@ std::string Parse(const std::vector<std::string>& args, Request& request) {
     const options::CommandLine line = options::ReadCommandLine(args, Options);
     if (line.trouble == options::Trouble::Unknown) return "unknown option " + exporter::QuoteName(line.word);
     if (line.trouble == options::Trouble::MissingValue) return exporter::QuoteName(line.word) + " needs a value";
-    for (const options::FoundOption& option : line.found) {
-        const std::string wrong = TakeOption(option, request);
-        if (!wrong.empty()) return wrong;
-    }
-    if (line.operands.size() > 1) return "more than one source";
-    if (line.operands.empty()) return "no source given (a file, or - for standard input)";
-    request.source = line.operands[0];
+    const std::string wrong = options::TakeOptionsAndOperand(
+        line, [&request](const options::FoundOption& option) { return TakeOption(option, request); },
+        {"no source given (a file, or - for standard input)", "more than one source"}, request.source);
+    if (!wrong.empty()) return wrong;
     if (request.list) return request.output ? "--list writes no tune file (no -o)" : "";
     if (!request.output || request.output->empty()) return "no tune file given (-o TUNE.zel)";
     return {};

@@ -1,4 +1,5 @@
-// Programs of the build run as child processes, with their output where a test wants it.
+// Programs of the build run as child processes, with their output where a test wants it,
+// and parts of a test run in a forked child of their own.
 #pragma once
 
 #include <fcntl.h>
@@ -7,7 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 extern char** environ;
@@ -50,6 +54,60 @@ inline int WaitFor(pid_t pid) {
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;
     return status;
+}
+
+// What a forked child brought back.
+template <typename Report>
+struct ChildRun {
+    bool reported = false;  // the child ran to its end and sent the whole report
+    int signal = 0;         // the signal that ended the child; 0 when none did
+    Report report{};        // all zero unless reported
+};
+
+// Runs `body` in a forked child, which an alarm ends after `seconds` of wall-clock time,
+// and brings back the report it fills: plain data, sent whole through a pipe. A body that
+// blocks in the system, dies of a signal or gives up the process's privileges cannot take
+// the test with it.
+template <typename Report>
+ChildRun<Report> RunInChild(unsigned seconds, const std::function<void(Report&)>& body) {
+    static_assert(std::is_trivially_copyable_v<Report>, "the report crosses the pipe as bytes");
+    ChildRun<Report> run;
+    int fds[2];
+    if (pipe(fds) != 0) return run;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return run;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(seconds);
+        Report report{};
+        body(report);
+        const char* at = reinterpret_cast<const char*>(&report);
+        for (std::size_t left = sizeof report; left > 0;) {
+            const ssize_t n = write(fds[1], at, left);
+            if (n <= 0) _exit(3);
+            at += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::size_t got = 0;
+    char* at = reinterpret_cast<char*>(&run.report);
+    while (got < sizeof run.report) {
+        const ssize_t n = read(fds[0], at + got, sizeof run.report - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fds[0]);
+    const int status = WaitFor(pid);
+    run.reported = got == sizeof run.report && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (!run.reported) run.report = Report{};
+    return run;
 }
 
 }  // namespace testsupport

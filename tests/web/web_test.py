@@ -28,7 +28,7 @@ from capture_analysis import RATE, describe_tones  # noqa: E402
 from playback_timing import TUNE as EXACT_TUNE, exported_tones, timing_errors  # noqa: E402
 from tune_file import tune_bytes, tune_records  # noqa: E402
 from window_session import QUIET, Image, read_ppm  # noqa: E402
-from window_test import expect_pitch, listen  # noqa: E402
+from scenario_steps import expect_pitch, listen  # noqa: E402
 
 # A recorded delay is whole hundredths, and each key takes a few milliseconds to arrive.
 RECORD_TOLERANCE = 0.02

@@ -24,15 +24,14 @@ import threading
 import time
 
 from capture_analysis import QUIET, breaks
+from main_screen import HEIGHT, LIGHT_GREEN, SAVE_AS_BUTTON, WIDTH, caption_lit
 from tune_file import write_tune
 from window_session import TITLE, Failure, Image, Session, XTest, describe, differences
-from window_test import caption_lit
 
 # The program takes the largest whole scale of 640x480 that fits the screen.
 SCREENS = {1: "1024x768", 3: "2048x1536"}
 SOFTWARE = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
 RENDERERS = {"software": SOFTWARE, "SDL's default": {}}
-WIDTH, HEIGHT = 640, 480
 
 SETTLE_SECONDS = 1.0
 # Idle means nothing has happened for a while: the speaker rests two seconds after the
@@ -50,9 +49,7 @@ MOTION_CENTRE, MOTION_RADII, MOTION_TURN_SECONDS = (320, 360), (200, 50), 2.0
 
 RECORD_ICON = (265, 440, 269, 443)  # x1, y1, x2, y2 inclusive, in screen pixels
 RECORDING_LABEL = (280, 433, 340, 447)
-LIGHT_GREEN = (85, 255, 85)
 ENTRY_CURSOR = (165, 76, 172, 83)   # the cell where the file-name entry blinks its cursor
-SAVE_AS = (170, 40)
 PLAYBACK_SLOTS = 601
 # A slot is a break of 3 hundredths and a tone of 1; counted with room for a slow clock.
 SLOTS_PER_SECOND = 20
@@ -334,7 +331,7 @@ def text_entry(session, scale, env, start_screen):
     write_tune(path, [(0, 0), (50, 220)])
     launch(session, scale, env, [path])
     wait_for_main_screen(session, scale, start_screen, "at start")
-    x, y = (v * scale + scale // 2 for v in SAVE_AS)
+    x, y = (v * scale + scale // 2 for v in SAVE_AS_BUTTON)
     session.focus()
     session.xdotool("mousemove", "--window", session.window, x, y, "sleep", "0.1", "click", "1")
     deadline = time.monotonic() + 5

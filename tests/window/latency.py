@@ -1,9 +1,10 @@
 """Key-to-tone timing in the captured sound, shared by the timing scenarios
-(timing_test.py) and the probe (probe.py)."""
+(timing_scenarios.py) and the probe (probe.py)."""
 
 import time
 
-from window_session import QUIET, RATE, Failure
+from capture_analysis import QUIET, RATE
+from window_session import Failure
 
 
 def onset_after(session, pressed, window=0.15):

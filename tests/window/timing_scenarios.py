@@ -7,9 +7,10 @@ import statistics
 import time
 
 from capture_analysis import RATE, breaks, describe_tones, program_sound, program_time, tones
-from window_session import Failure
 from latency import press_to_tone, sleep_until
+from scenario_steps import STEADY_FRAMES
 from tune_file import write_tune
+from window_session import Failure
 
 # 2 ms fails the 13 ms early start that a wake from rest gave before it was placed at the
 # steady state's delay, and mostly the 2 ms late one it gave while it took the queue's lead
@@ -24,13 +25,6 @@ SCHEDULE_TOLERANCE = 0.003
 # 1 ms fails the 7 ms errors of a restart that waited for the next block. The presses
 # reach the program through the X server, so their delivery is part of what is measured.
 SPACING_TOLERANCE = 0.001
-
-
-# The audio buffer's size where a scenario is about something other than the size: a
-# loaded test machine drops out at the default 256 frames and steps up to 512 mid-run,
-# with a line on stderr and a dropout heard as a break. The timing does not depend on the
-# size; the probe measures the default.
-STEADY_FRAMES = {"TONQUILL_AUDIO_FRAMES": "512"}
 
 
 def once_more_if_missed(measure):

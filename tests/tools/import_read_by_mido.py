@@ -135,9 +135,11 @@ def written_by_mido(path, seed):
     for _ in range(40):
         root = rng.randint(48, 55)
         for k, key in enumerate((root, root + 4, root + 7)):
-            chords.append(mido.Message("note_on", channel=accompaniment, note=key, velocity=60, time=0 if k else ppq // 2))
+            chords.append(mido.Message("note_on", channel=accompaniment, note=key, velocity=60,
+                                       time=0 if k else ppq // 2))
         for k, key in enumerate((root, root + 4, root + 7)):
-            chords.append(mido.Message("note_off", channel=accompaniment, note=key, velocity=0, time=0 if k else ppq // 2))
+            chords.append(mido.Message("note_off", channel=accompaniment, note=key, velocity=0,
+                                       time=0 if k else ppq // 2))
     drums = mido.MidiTrack()
     for _ in range(60):
         drums.append(mido.Message("note_on", channel=9, note=42, velocity=80, time=ppq // 2))
@@ -181,7 +183,8 @@ def imported(path, out, channel):
 
 def compare(name, path, channel, work):
     rule = chosen_by_rule(path)
-    check(rule == channel, f"{name}: by the rule, mido's reading gives channel {rule + 1}, not the melody's {channel + 1}")
+    check(rule == channel,
+          f"{name}: by the rule, mido's reading gives channel {rule + 1}, not the melody's {channel + 1}")
     expected = mido_notes(path, channel)
     got = imported(path, os.path.join(work, "out.zel"), channel)
     check(len(got) == len(expected), f"{name}: {len(got)} tones imported, mido reads {len(expected)} notes")
