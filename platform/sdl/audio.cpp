@@ -89,6 +89,9 @@ void CloseDevice() {
     SDL_CloseAudioDevice(device);
     device = 0;
     timeline.reset();
+    // A removal of the closed device still waiting in the event queue would otherwise be
+    // taken for one of the next device, which SDL gives the same number.
+    SDL_FlushEvent(SDL_AUDIODEVICEREMOVED);
 }
 
 // A buffer the audio thread cannot keep filled drops out; a longer one costs latency

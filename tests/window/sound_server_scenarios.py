@@ -1,11 +1,13 @@
 """The sound server lost and back: killed or stopped while a note sounds and started again,
 or not yet running when the program starts."""
 
+import os
 import signal
 import time
 
-from capture_analysis import describe_tones
+from capture_analysis import describe_tones, tones
 from scenario_steps import STEADY_FRAMES, listen, quit_with_escape, start
+from tune_file import write_tune
 from window_session import Failure
 
 
@@ -77,7 +79,58 @@ def scenario_sound_server_late(session, refs):
     expect_lines(session, 1, "no sound device opened")
 
 
+# Twelve notes of half a second, each of its own pitch, so that every note heard tells
+# which of the tune's it is.
+PLAYING_TUNE = [(0, 0)] + [(50, 300 + 40 * i) for i in range(12)]
+PLAY_GAP_CENTIS = 3
+# The notes heard whole once the sound is back keep the spacing of the schedule: a stream
+# whose clock restarted with the new device would shift every one after the first.
+RESUMED_SPACING_TOLERANCE = 0.003
+
+
+def scenario_sound_server_restart_playing(session, refs):
+    """The sound server is killed while a tune plays back and started again: the playback
+    goes on, and the notes heard whole afterwards are the tune's next ones, each starting
+    at its place in the schedule (spacing within 3 ms), up to the tune's last."""
+    write_tune(os.path.join(session.dir, "playing.zel"), PLAYING_TUNE)
+    session.args = ["playing.zel"]
+    session.start_program(STEADY_FRAMES)
+    session.find_window()
+    time.sleep(1.5)
+    session.focus()
+    session.xdotool("key", "alt+p")
+    time.sleep(1.2)
+    session.stop_sound_server(signal.SIGKILL)
+    time.sleep(0.5)
+    session.start_sound_server()
+    mark = session.capture.mark()
+    time.sleep(sum(d + PLAY_GAP_CENTIS for d, _ in PLAYING_TUNE) / 100)
+    session.capture.wait_for_silence(mark, 0.5, 10)
+    found, _ = tones(session.capture.samples(mark))
+    pitches = [hz for _, hz in PLAYING_TUNE]
+    schedule, at = [], 0
+    for delay, _ in PLAYING_TUNE:
+        at += PLAY_GAP_CENTIS
+        schedule.append(at / 100)
+        at += delay
+    # The note sounding when the device came back starts there, not at its place.
+    whole = [(begin, min(range(len(pitches)), key=lambda i: abs(pitches[i] - hz)))
+             for begin, end, hz in found if end - begin > 0.45]
+    print(f"  after the restart: {describe_tones(found)}")
+    slots = [slot for _, slot in whole]
+    if len(whole) < 3 or slots != list(range(slots[0], len(pitches))):
+        raise Failure(f"the playback should go on to its last note, every note whole; heard {describe_tones(found)}")
+    errors = [(b[0] - a[0]) - (schedule[b[1]] - schedule[a[1]]) for a, b in zip(whole, whole[1:])]
+    print("  spacing less the schedule's: " + ", ".join(f"{1000 * e:+.1f}" for e in errors) + " ms")
+    worst = max(errors, key=abs)
+    if abs(worst) > RESUMED_SPACING_TOLERANCE:
+        raise Failure(f"after the sound came back a note's spacing is {1000 * worst:+.1f} ms off the schedule; "
+                      f"at most {1000 * RESUMED_SPACING_TOLERANCE:.0f} ms")
+    expect_lines(session, 1, "the sound device was lost")
+
+
 SCENARIOS = {
     "sound_server_restart": scenario_sound_server_restart,
+    "sound_server_restart_playing": scenario_sound_server_restart_playing,
     "sound_server_late": scenario_sound_server_late,
 }
