@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/input/utf8.h"
+#include "platform/services.h"
 
 namespace text {
 
@@ -66,3 +67,9 @@ std::string QuoteName(std::string_view name) {
 }
 
 }  // namespace text
+
+namespace services {
+
+std::string ShownName(const std::string& name) { return text::QuoteName(name); }
+
+}  // namespace services
