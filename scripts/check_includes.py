@@ -20,7 +20,7 @@ BACKEND_SYSTEM_HEADERS = re.compile(r"^(SDL|X11/|emscripten)")
 # (folder, allowed quoted includes, system headers it must not use); the first folder
 # that a file's path starts with decides.
 RULES = [
-    ("platform/sdl/", ["platform/sdl/", PLATFORM, "desktop/app_icon.h"] + LAYER, re.compile(r"^emscripten")),
+    ("platform/sdl/", ["platform/sdl/", PLATFORM] + LAYER, re.compile(r"^emscripten")),
     ("platform/headless/", ["platform/headless/", PLATFORM] + LAYER, BACKEND_SYSTEM_HEADERS),
     ("platform/web/", ["platform/web/", PLATFORM] + LAYER, re.compile(r"^(SDL|X11/)")),
     ("platform/", [PLATFORM] + LAYER, BACKEND_SYSTEM_HEADERS),
