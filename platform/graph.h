@@ -58,7 +58,7 @@ struct DriverImage {
     uint32_t tag;
     const char* name;
 };
-struct StrokeFontImage;  // platform/stroke_font.h
+struct StrokeFontImage;  // platform/graphics/stroke_font.h
 
 const DriverImage& EgaVgaDriver();
 const StrokeFontImage& SmallStrokeFont();

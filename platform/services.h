@@ -43,7 +43,9 @@ void SetCommandLine(int argc, const char* const* argv);
 // none came. The main loop loads it; a text entry or a playback takes it and lets it go.
 std::string TakeTuneRequest();
 
-// Mouse driver, function 3 only: read buttons (word 1) and position (words 2, 3).
+// Mouse driver, the function in ax: 1 shows the cursor, 2 hides it (MouseShow and
+// MouseHide call these), 3 reads the buttons (bx) and the position (cx, dx). Others are
+// ignored.
 void MouseCall(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx);
 void MouseShow();
 void MouseHide();

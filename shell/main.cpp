@@ -6,6 +6,7 @@
 
 #include "platform/services.h"
 #include "shell/program.h"
+#include "tonquill_version.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/quote_name.h"
+#include "platform/input/quote_name.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ TEST(QuoteNameTest, ControlCharactersAreEscapedAsLsDoesAndTheShellReadsTheNameBa
         {"", ""},
     };
     for (const auto& c : cases) {
-        const std::string shown = exporter::QuoteName(c.name);
+        const std::string shown = shellquote::QuoteName(c.name);
         EXPECT_EQ(shown, c.shown);
         if (shown != c.name && c.name.find('\0') == std::string::npos) {
             EXPECT_EQ(ReadByShell(shown), c.name) << shown;

@@ -456,17 +456,17 @@ TEST(SpeakerTimeline, FallsBehindOnlyWhenABlockComesTooLate) {
 
 TEST(AudioBufferSize, StepsUpFromTheDefaultOnlyAfterFallingBehind) {
     std::string problem;
-    const synth::BufferSize chosen = synth::ChooseBufferSize(nullptr, problem);
+    const audiobuffer::BufferSize chosen = audiobuffer::ChooseBufferSize(nullptr, problem);
     EXPECT_EQ(chosen.frames, 256);
-    EXPECT_EQ(synth::AfterFallingBehind(chosen).frames, 512);
+    EXPECT_EQ(audiobuffer::AfterFallingBehind(chosen).frames, 512);
     // A size chosen by hand is kept.
     for (const char* setting : {"128", "256", "512", "1024"}) {
-        const synth::BufferSize byHand = synth::ChooseBufferSize(setting, problem);
+        const audiobuffer::BufferSize byHand = audiobuffer::ChooseBufferSize(setting, problem);
         EXPECT_EQ(byHand.frames, std::atoi(setting));
         EXPECT_TRUE(problem.empty());
-        EXPECT_EQ(synth::AfterFallingBehind(byHand).frames, byHand.frames);
+        EXPECT_EQ(audiobuffer::AfterFallingBehind(byHand).frames, byHand.frames);
     }
-    EXPECT_EQ(synth::ChooseBufferSize("300", problem).frames, 256);
+    EXPECT_EQ(audiobuffer::ChooseBufferSize("300", problem).frames, 256);
     EXPECT_NE(problem.find("300"), std::string::npos);
 }
 

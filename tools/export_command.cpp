@@ -10,6 +10,7 @@
 
 #include "platform/backend_rules.h"
 #include "platform/input/ascii.h"
+#include "platform/input/quote_name.h"
 #include "tools/audio_export.h"
 #include "tools/beep_export.h"
 #include "tools/command_options.h"
@@ -18,7 +19,6 @@
 #include "tools/midi_export.h"
 #include "tools/output_file.h"
 #include "tools/progress.h"
-#include "tools/quote_name.h"
 #include "tools/recorder_run.h"
 #include "tools/rtttl_export.h"
 #include "tools/tune_info.h"
@@ -180,11 +180,11 @@ public:
         return ExitUsage;
     }
     int File(const std::string& file, const std::string& reason, int code) {
-        err_ << Program << ": " << QuoteName(file) << ": " << reason << "\n";
+        err_ << Program << ": " << shellquote::QuoteName(file) << ": " << reason << "\n";
         return code;
     }
     void Warn(const std::string& file, const std::string& warning) {
-        err_ << Program << ": " << QuoteName(file) << ": " << warning << "\n";
+        err_ << Program << ": " << shellquote::QuoteName(file) << ": " << warning << "\n";
     }
 
 private:
@@ -228,9 +228,9 @@ std::string TakeOption(const options::FoundOption& option, Request& request) {
 
 std::string TroubleMessage(const options::CommandLine& line, const Request& request) {
     if (line.trouble == options::Trouble::Unknown)
-        return "unknown option " + QuoteName(line.word) + " for " + request.name;
+        return "unknown option " + shellquote::QuoteName(line.word) + " for " + request.name;
     if (line.word.rfind("--b", 0) == 0) return BeatsProblem();
-    return QuoteName(line.word) + " needs a file name";
+    return shellquote::QuoteName(line.word) + " needs a file name";
 }
 
 // An empty message when the arguments (after the command) make a request.
@@ -306,7 +306,8 @@ int ExportAudio(Reporter& report, const Request& request, const TuneInput& input
     // Playing the tune on the headless machine takes about a fifth of the time that
     // rendering and writing it do.
     constexpr double PlayingShare = 0.2;
-    Progress progress(report.Err(), request.showProgress, std::string(Program) + ": " + QuoteName(*request.output));
+    Progress progress(report.Err(), request.showProgress,
+                      std::string(Program) + ": " + shellquote::QuoteName(*request.output));
     const auto fail = [&](const std::string& file, const std::string& problem, int code) {
         progress.Clear();
         return report.File(file, problem, code);
@@ -336,12 +337,14 @@ int Export(Reporter& report, const Request& request) {
     const std::string& tune = *request.tune;
     const bool runsRecorder = request.spec.command == Command::Wav || request.spec.command == Command::Png;
     if (runsRecorder && tune.size() > MaxRecorderArgument())
-        return report.Usage(QuoteName(tune.substr(0, 40)) + "...: the recorder takes file names of at most " +
+        return report.Usage(shellquote::QuoteName(tune.substr(0, 40)) +
+                                "...: the recorder takes file names of at most " +
                                 std::to_string(MaxRecorderArgument()) + " characters",
                             request.name);
     if (request.output) {
         if (SameFile(tune, *request.output))
-            return report.Usage(QuoteName(*request.output) + ": that is the tune file itself", request.name);
+            return report.Usage(shellquote::QuoteName(*request.output) + ": that is the tune file itself",
+                                request.name);
         const std::string obstacle = OutputObstacle(*request.output);
         if (!obstacle.empty()) return report.File(*request.output, obstacle, ExitCannotWrite);
     }
@@ -379,12 +382,12 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, std::ostr
             return ExitDone;
         }
         const auto found = Commands().find(args[1]);
-        if (found == Commands().end()) return report.Usage("no command called " + QuoteName(args[1]), "");
+        if (found == Commands().end()) return report.Usage("no command called " + shellquote::QuoteName(args[1]), "");
         out << found->second.help;
         return ExitDone;
     }
     const auto found = Commands().find(first);
-    if (found == Commands().end()) return report.Usage("no command called " + QuoteName(first), "");
+    if (found == Commands().end()) return report.Usage("no command called " + shellquote::QuoteName(first), "");
 
     // Asking for help wins over whatever else the command line holds.
     const auto end = std::find(args.begin(), args.end(), "--");

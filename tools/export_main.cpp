@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tonquill_version.h"
 #include "tools/export_command.h"
 #include "tools/interrupt.h"
 

@@ -10,12 +10,12 @@
 #include <functional>
 #include <optional>
 
+#include "platform/input/quote_name.h"
 #include "tools/channel_list.h"
 #include "tools/command_options.h"
 #include "tools/import/decimal.h"
 #include "tools/import/import_tune.h"
 #include "tools/output_file.h"
-#include "tools/quote_name.h"
 
 namespace importer {
 
@@ -136,7 +136,7 @@ std::string TakeOption(const options::FoundOption& option, Request& request) {
             break;
         case FromOption:
             import.format = FormatNamed(value);
-            if (!import.format) return "--from takes midi, rtttl, beep or zel, not " + exporter::QuoteName(value);
+            if (!import.format) return "--from takes midi, rtttl, beep or zel, not " + shellquote::QuoteName(value);
             break;
         case ChannelOption:
             if (!ReadWhole(value, channel) || channel < 1 || channel > 16)
@@ -145,7 +145,7 @@ std::string TakeOption(const options::FoundOption& option, Request& request) {
             break;
         case VoiceOption:
             if (value != "highest" && value != "last")
-                return "--voice takes highest or last, not " + exporter::QuoteName(value);
+                return "--voice takes highest or last, not " + shellquote::QuoteName(value);
             import.voice = value == "highest" ? VoiceRule::Highest : VoiceRule::Last;
             break;
         case TransposeOption:
@@ -164,8 +164,8 @@ std::string TakeOption(const options::FoundOption& option, Request& request) {
 // An empty message when the arguments make a request.
 std::string Parse(const std::vector<std::string>& args, Request& request) {
     const options::CommandLine line = options::ReadCommandLine(args, Options);
-    if (line.trouble == options::Trouble::Unknown) return "unknown option " + exporter::QuoteName(line.word);
-    if (line.trouble == options::Trouble::MissingValue) return exporter::QuoteName(line.word) + " needs a value";
+    if (line.trouble == options::Trouble::Unknown) return "unknown option " + shellquote::QuoteName(line.word);
+    if (line.trouble == options::Trouble::MissingValue) return shellquote::QuoteName(line.word) + " needs a value";
     const std::string wrong = options::TakeOptionsAndOperand(
         line, [&request](const options::FoundOption& option) { return TakeOption(option, request); },
         {"no source given (a file, or - for standard input)", "more than one source"}, request.source);
@@ -239,7 +239,7 @@ int List(const std::string& shown, const std::vector<uint8_t>& bytes, const Impo
         const char* what = *format == SourceFormat::Rtttl  ? "an RTTTL ringtone has"
                            : *format == SourceFormat::Beep ? "beep commands have"
                                                            : "a tune file has";
-        out << exporter::QuoteName(shown) << ": " << what << " one voice\n";
+        out << shellquote::QuoteName(shown) << ": " << what << " one voice\n";
         return ImportDone;
     }
     MidiScore score;
@@ -270,7 +270,7 @@ int RunImport(const std::vector<std::string>& args, std::istream& in, std::ostre
     const std::string& source = *request.source;
     const std::string shown = source == "-" ? "standard input" : source;
     const auto complain = [&](const std::string& file, const std::string& reason, int code) {
-        err << Program << ": " << exporter::QuoteName(file) << ": " << reason << "\n";
+        err << Program << ": " << shellquote::QuoteName(file) << ": " << reason << "\n";
         return code;
     };
     std::vector<uint8_t> bytes;
@@ -282,7 +282,7 @@ int RunImport(const std::vector<std::string>& args, std::istream& in, std::ostre
     }
     // The tune would take the source's place, and the source would be lost.
     if (source == "-" ? IsInput(inDescriptor, *request.output) : exporter::SameFile(source, *request.output)) {
-        err << Program << ": " << exporter::QuoteName(*request.output) << ": that is the source itself (see '"
+        err << Program << ": " << shellquote::QuoteName(*request.output) << ": that is the source itself (see '"
             << Program << " --help')\n";
         return ImportUsage;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tonquill_version.h"
 #include "tools/import_command.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "tools/quote_name.h"
+#include "platform/input/quote_name.h"
 
 namespace exporter {
 
@@ -49,7 +49,7 @@ std::string OutputObstacle(const std::string& name) {
     const std::string directory = files::DirectoryOf(target);
     const std::string where = directory.empty() ? "." : directory;
     if (stat(where.c_str(), &st) != 0) return Reason(errno);
-    if (!S_ISDIR(st.st_mode)) return "not a directory: " + QuoteName(directory);
+    if (!S_ISDIR(st.st_mode)) return "not a directory: " + shellquote::QuoteName(directory);
     if (access(where.c_str(), W_OK | X_OK) != 0) return "the directory is not writable";
     return {};
 }

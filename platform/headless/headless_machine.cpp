@@ -1,3 +1,19 @@
+// The headless machine, for the tests and the companions: the program runs on a script
+// and a virtual clock, and what it shows and sounds is kept to be looked at.
+// Implements:
+//  [x] keys, mouse states, a closed window, dropped tune files and calls, each at its
+//      moment of virtual time
+//  [x] the clock: virtual, a set step at each reading and each wait (or what the wait
+//      allows, when asked)
+//  [x] the speaker, the cursor requests, presents and clock rests, each in a log
+//  [x] the screen as an array of palette colours (Pixel, and a PNG in png_writer.cpp)
+//  [x] console text kept and console lines queued; problems kept
+//  [x] a display that cannot be opened, a refused driver or fonts, a small heap and a
+//      time limit, when a test asks for them
+// Does not implement:
+//  [ ] a window, sound or a wait: nothing is drawn beyond the array, nothing sounds,
+//      and nothing takes real time
+//  [ ] the cursor's arrow on the screen array, key repeat (only whether it was asked)
 #include <algorithm>
 #include <memory>
 

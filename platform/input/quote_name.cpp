@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "platform/input/utf8.h"
+#include "platform/services.h"
 
-namespace text {
+namespace shellquote {
 
 namespace {
 
@@ -65,4 +66,10 @@ std::string QuoteName(std::string_view name) {
     return out;
 }
 
-}  // namespace text
+}  // namespace shellquote
+
+namespace services {
+
+std::string ShownName(const std::string& name) { return shellquote::QuoteName(name); }
+
+}  // namespace services

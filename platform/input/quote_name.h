@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace shellquote {
 
 // `name` as it is, unless it holds a control character (C0, DEL, C1) or bytes that are no
 // UTF-8: then quoted as GNU ls's shell-escape style quotes it, 'a'$'\n''b' for a newline
@@ -12,4 +12,4 @@ namespace text {
 // terminal as a command, and the name can be pasted back into a shell.
 std::string QuoteName(std::string_view name);
 
-}  // namespace text
+}  // namespace shellquote

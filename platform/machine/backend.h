@@ -1,5 +1,5 @@
-// What a backend (the SDL2 window or the headless machine) provides to the
-// backend-independent part of the platform layer. The program never calls these; it
+// What a backend (the SDL2 window, the headless machine or the browser page) provides to
+// the backend-independent part of the platform layer. The program never calls these; it
 // calls the graphics library and the services, which call these.
 #pragma once
 

@@ -1,4 +1,3 @@
-#include "platform/input/quote_name.h"
 #include "platform/machine/backend.h"
 #include "platform/services.h"
 
@@ -9,7 +8,5 @@ void ConsoleWriteLine(const std::string& text) { backend::ConsoleWrite(text + "\
 std::string ConsoleReadLine() { return backend::ConsoleReadLine(); }
 
 void ReportProblem(const std::string& line) { backend::ReportProblem(line); }
-
-std::string ShownName(const std::string& name) { return text::QuoteName(name); }
 
 }  // namespace services

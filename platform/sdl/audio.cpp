@@ -28,7 +28,7 @@ constexpr int64_t StalledMicros = 500'000;
 
 SDL_AudioDeviceID device = 0;
 std::unique_ptr<synth::SpeakerTimeline> timeline;
-synth::BufferSize bufferSize;
+audiobuffer::BufferSize bufferSize;
 bool sizeChosen = false;
 // The speaker's state, kept also while no device is open, so a tone started before the
 // device opens sounds once it does.
@@ -99,7 +99,7 @@ void CloseDevice() {
 // tone: that waits for an off, or for a silence.
 bool StepUpIfBehind() {
     if (device == 0 || divisor != 0 || !timeline->FellBehind()) return false;
-    const synth::BufferSize larger = synth::AfterFallingBehind(bufferSize);
+    const audiobuffer::BufferSize larger = audiobuffer::AfterFallingBehind(bufferSize);
     if (larger.frames == bufferSize.frames) return false;
     std::fprintf(stderr, "tonquill: the sound fell behind with %d-frame audio buffers; using %d from now on\n",
                  bufferSize.frames, larger.frames);
@@ -117,7 +117,7 @@ bool TryToOpen(std::string& why) {
         return false;
     }
     if (OpenDevice(bufferSize.frames)) return true;
-    const synth::BufferSize larger = synth::AfterFallingBehind(bufferSize);
+    const audiobuffer::BufferSize larger = audiobuffer::AfterFallingBehind(bufferSize);
     if (larger.frames != bufferSize.frames && OpenDevice(larger.frames)) {
         bufferSize = larger;
         return true;
@@ -130,7 +130,7 @@ bool TryToOpen(std::string& why) {
 
 // One line for each time the sound goes; the tries after it are silent.
 void DoWithoutDevice(const char* what, const std::string& why) {
-    const std::string reason = why.empty() ? "" : " (SDL says \"" + text::QuoteName(why) + "\")";
+    const std::string reason = why.empty() ? "" : " (SDL says \"" + shellquote::QuoteName(why) + "\")";
     std::fprintf(stderr, "tonquill: %s%s; trying for it again every second\n", what, reason.c_str());
     retryAt = backend::MonotonicMicros() + RetryMicros;
 }
@@ -148,7 +148,7 @@ void OpenSpeaker() {
     if (device != 0 || retryAt >= 0) return;
     if (!sizeChosen) {
         std::string problem;
-        bufferSize = synth::ChooseBufferSize(std::getenv("TONQUILL_AUDIO_FRAMES"), problem);
+        bufferSize = audiobuffer::ChooseBufferSize(std::getenv("TONQUILL_AUDIO_FRAMES"), problem);
         if (!problem.empty()) std::fprintf(stderr, "tonquill: %s\n", problem.c_str());
         sizeChosen = true;
     }

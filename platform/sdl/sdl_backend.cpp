@@ -1,4 +1,18 @@
 // The backend of the real program: an SDL2 window, keyboard, mouse and audio device.
+// Implements:
+//  [x] display: a window scaled by whole steps and letterboxed, full screen on F11 or
+//      Alt+Enter, the changed rectangles presented at most once a display refresh
+//  [x] keys: PC key bytes and scan codes from SDL's keys and text; held keys repeat
+//      only when asked
+//  [x] mouse: three buttons, a click shorter than a poll still seen, the program's own
+//      arrow over the screen and the desktop's pointer over the bars
+//  [x] speaker: the sound card, or the PC speaker device that TONQUILL_SPEAKER names
+//  [x] clock and waits: the monotonic clock; waits sleep until an event or what is due
+//  [x] tune files dropped on the window; the window's icon and class for the desktop
+//  [x] console and problems on the terminal (terminal.cpp)
+//  [x] the end: a closed window, or a display server that went away
+// Does not implement:
+//  [ ] refusing the driver or the fonts, or a heap with less room than the process's
 #include <SDL.h>
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace synth {
+namespace audiobuffer {
 
 BufferSize ChooseBufferSize(const char* setting, std::string& problem) {
     problem.clear();
@@ -23,4 +23,4 @@ BufferSize AfterFallingBehind(const BufferSize& size) {
     return {std::max(size.frames, SteadyBufferFrames), false};
 }
 
-}  // namespace synth
+}  // namespace audiobuffer

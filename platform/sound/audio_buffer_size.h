@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace synth {
+namespace audiobuffer {
 
 constexpr int DefaultBufferFrames = 256;  // 5.3 ms at 48 kHz
 constexpr int SteadyBufferFrames = 512;   // where the audio thread goes when 256 is too few
@@ -22,4 +22,4 @@ BufferSize ChooseBufferSize(const char* setting, std::string& problem);
 // default steps up to SteadyBufferFrames.
 BufferSize AfterFallingBehind(const BufferSize& size);
 
-}  // namespace synth
+}  // namespace audiobuffer

@@ -42,10 +42,10 @@ std::string LogNamed() {
 
 // The name as the messages quote names, cut at a character's start.
 std::string Shown(const std::string& name) {
-    if (name.size() <= LongestShownName) return text::QuoteName(name);
+    if (name.size() <= LongestShownName) return shellquote::QuoteName(name);
     std::size_t cut = LongestShownName;
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    return text::QuoteName(name.substr(0, cut)) + "...";
+    return shellquote::QuoteName(name.substr(0, cut)) + "...";
 }
 
 void Complain(const std::string& device, const std::string& why) {

@@ -1,7 +1,8 @@
-// Where the speaker's tones go. Each output (the sound card, the PC's own speaker device;
-// in a browser, WebAudio) is one row of its backend's table, and TONQUILL_SPEAKER's value
-// picks the row: the first row that the value asks for and that opens takes the tones,
-// so a device that cannot be had gives way to the rows after it.
+// Where the speaker's tones go on a desktop. Each output (the PC's own speaker device, the
+// sound card) is one row of the SDL backend's table, and TONQUILL_SPEAKER's value picks
+// the row: the first row that the value asks for and that opens takes the tones, so a
+// device that cannot be had gives way to the rows after it. The other backends have one
+// speaker each (the headless machine's log, the page's WebAudio) and no table.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,20 @@
 // field for names typed on a phone, and the speaker on WebAudio (page.js). The program's
 // blocking loop runs as it is written: every wait hands control back to the browser
 // (ASYNCIFY) until an event or a timer ends it.
+// Implements:
+//  [x] display: the canvas, sent the changed rectangles at most once a display refresh;
+//      full screen; the screen's passing message told to the page in words
+//  [x] keys while the screen has the focus, and the name field's keys in a text entry
+//  [x] mouse: the pointer or a finger over the canvas, three buttons, a click shorter
+//      than a poll still seen, the program's own arrow
+//  [x] speaker: WebAudio, resting after a quiet spell until a gesture wakes it
+//  [x] clock and waits: the browser's clock, and waits ended by an event or a timer
+//  [x] problems shown on the page, console text on the browser's console
+// Does not implement:
+//  [ ] console input: a line read is always empty
+//  [ ] tune files: the page's controls (web/) offer them, not this backend
+//  [ ] refusing the driver or the fonts, or a heap with less room than the page's
+//  [ ] an end from outside: nothing ends the program but itself; a closed page just stops
 #include <emscripten.h>
 #include <emscripten/html5.h>
 

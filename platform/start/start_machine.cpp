@@ -1,8 +1,10 @@
+// Above the layer's parts: this resets every one of them, so that no part has to reach
+// the others to reset them.
 #include "platform/machine.h"
 
-#include "platform/machine/backend.h"
 #include "platform/graphics/graph_state.h"
 #include "platform/input/key_buffer.h"
+#include "platform/machine/backend.h"
 #include "platform/machine/service_state.h"
 
 namespace platform {
