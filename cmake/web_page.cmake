@@ -19,10 +19,11 @@ add_subdirectory(platform/web)
 add_subdirectory(page)
 
 # The program as the page runs it (tonquill.js, tonquill.wasm), with what the page's
-# scripts call: the program's side of the page and the runtime's heap.
+# scripts call: the program's side of the page, the backends' rules and the runtime's heap.
 add_executable(tonquill shell/main.cpp)
 target_link_libraries(tonquill PRIVATE tonquill_page tonquill_web tonquill_core)
 target_compile_definitions(tonquill PRIVATE TONQUILL_VERSION="${PROJECT_VERSION}")
 target_link_options(tonquill PRIVATE "-sEXPORTED_FUNCTIONS=['_main','_PageTuneBytes','_PageTuneSize','_PageTuneName',\
-'_PageOfferTune','_PageImport','_PageImportSize','_PageImportNote','_PageReachForButton','_malloc','_free']")
+'_PageOfferTune','_PageImport','_PageImportSize','_PageImportNote','_PageReachForButton','_PageSampleRate',\
+'_PageQuickClickMillis','_PageFit','_malloc','_free']")
 set_target_properties(tonquill PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TONQUILL_SITE_DIR})
