@@ -56,9 +56,12 @@ RULES = [
     (re.compile(r"^tools/"), PROGRAM + ["tools/", PLATFORM, "platform/headless/"] + LAYER, BACKEND_SYSTEM_HEADERS),
     (re.compile(r"^desktop/"), PROGRAM + ["desktop/", PLATFORM, "platform/headless/"] + LAYER,
      BACKEND_SYSTEM_HEADERS),
-    # The page's controls take the program's tune in and out, as a save and a load do, and
-    # bring other melodies in through the import's readers, which hold no file or terminal.
-    (re.compile(r"^web/"), PROGRAM + ["web/", PLATFORM, "tools/import/"] + LAYER, re.compile(r"^(SDL|X11/)")),
+    # The program's side of the page takes the tune in and out, as a save and a load do,
+    # brings other melodies in through the import's readers, which hold no file or
+    # terminal, and offers a tune as a backend does; the page's scripts reach it through
+    # the program's exports, so it needs nothing of a backend or the browser.
+    (re.compile(r"^page/"), PROGRAM + ["page/", PLATFORM, "tools/import/", "platform/input/tune_request.h"],
+     BACKEND_SYSTEM_HEADERS),
     # The tests, benchmarks and fuzz targets reach files through the files service too.
     (re.compile(r"^tests/"), [EVERYTHING_BUT_POSIX], re.compile(r"^emscripten")),
     (re.compile(r"^bench/"), ["bench/", "tests/support/", PLATFORM, "platform/headless/", "platform/sdl/", "tools/"]

@@ -32,27 +32,24 @@ Module.page = (() => {
   const blocks = document.createElement('canvas');
   const blocksContext = blocks.getContext('2d', { alpha: false });
 
-  // A whole factor is used where it fills this much of the largest 4:3 area, so that the
-  // screen stays crisp; otherwise the area itself, with sharp scaling.
-  const WholeFactorShare = 0.85;
   const layout = { width: W, height: H, factor: 1, sharp: false };
+  // The screen is placed by the backends' rule (backend_rules::FitPage) in the program's
+  // module, so the page is fitted only once the module runs; the canvas shows from then on.
+  let running = false;
 
-  // The largest 4:3 area of the stage in device pixels, and how the frame fills it. The
+  // Where the screen goes in the stage, in device pixels, and how the frame fills it. The
   // canvas is placed on whole device pixels, so the browser does not resample it again.
   function fit() {
+    if (!running) return;
     const ratio = window.devicePixelRatio || 1;
     const roomW = Math.floor(stage.clientWidth * ratio), roomH = Math.floor(stage.clientHeight * ratio);
-    let areaW = Math.min(roomW, Math.floor((roomH * 4) / 3));
-    areaW = Math.max(4, areaW - (areaW % 4));
-    const areaH = (areaW * 3) / 4;
-    const whole = Math.floor(areaW / W);
-    const sharp = !(whole >= 1 && whole * W * whole * H >= WholeFactorShare * areaW * areaH);
-    const width = sharp ? areaW : whole * W, height = sharp ? areaH : whole * H;
-    const factor = sharp ? Math.max(1, Math.ceil(areaW / W)) : whole;
+    const at = Module._PageFit(roomW, roomH) >> 2;
+    const [left, top, width, height, factor, sharpScaling] = HEAP32.subarray(at, at + 6);
+    const sharp = sharpScaling === 1;
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
-    canvas.style.left = Math.floor((roomW - width) / 2) / ratio + 'px';
-    canvas.style.top = Math.floor((roomH - height) / 2) / ratio + 'px';
+    canvas.style.left = left / ratio + 'px';
+    canvas.style.top = top / ratio + 'px';
     if (width !== layout.width || height !== layout.height || factor !== layout.factor || sharp !== layout.sharp) {
       Object.assign(layout, { width, height, factor, sharp });
       canvas.width = width;
@@ -165,8 +162,9 @@ Module.page = (() => {
 
   // The pointer --------------------------------------------------------------------------
 
-  // A press that came and went between two polls counts at a poll this soon after it.
-  const QuickClickMillis = 50;
+  // A press that came and went between two polls counts at a poll this soon after it
+  // (backend_rules::QuickClickMicros, read once the module runs).
+  let quickClickMillis = 0;
   // A finger that lands this near a button, and on no other zone, has pressed the button.
   const TouchReachCss = 12;
   // Buttons as a mouse driver reports them, bit 0 left, 1 right, 2 middle: the same bits as
@@ -254,7 +252,7 @@ Module.page = (() => {
   function mouseState(takePress) {
     let buttons = mouse.buttons;
     if (takePress) {
-      if (performance.now() - mouse.pressedAt <= QuickClickMillis) buttons |= mouse.pressed;
+      if (performance.now() - mouse.pressedAt <= quickClickMillis) buttons |= mouse.pressed;
       mouse.pressed = 0;
     }
     return mouse.x | (mouse.y << 10) | (buttons << 19) | ((mouse.inside ? 1 : 0) << 22);
@@ -393,7 +391,7 @@ Module.page = (() => {
     audio.starting = true;
     let context = null;
     try {
-      context = new AudioContext({ latencyHint: 'interactive', sampleRate: 48000 });
+      context = new AudioContext({ latencyHint: 'interactive', sampleRate: Module._PageSampleRate() });
       if (!speakerFiles) fetchSpeakerFiles();
       const [bytes, script] = await speakerFiles;
       let node;
@@ -438,8 +436,10 @@ Module.page = (() => {
     }
   }
 
+  // A gesture before the module runs (the screen not yet shown) wakes nothing: the
+  // speaker's rate comes from the module.
   function gesture() {
-    if (ended || audio.starting) return;
+    if (!running || ended || audio.starting) return;
     if (audio.context && !audio.resting && audio.context.state === 'running') return;
     audio.resting = false;
     audio.woken = true;
@@ -681,17 +681,21 @@ Module.page = (() => {
     document.body.classList.add('ended');
   }
 
-  // The program starts once the page has found its command line (Module.startArguments,
-  // a promise of it, given the promise of the filled folder). The keys go to the piano
-  // from the start.
+  // Once the module runs, the screen shows, fitted, and takes the focus unless the page's
+  // controls have it by then: the keys go to the piano from the start. The program starts
+  // once the page has found its command line (Module.startArguments, a promise of it,
+  // given the promise of the filled folder).
   Module.noInitialRun = true;
   Module.onRuntimeInitialized = async () => {
+    running = true;
+    quickClickMillis = Module._PageQuickClickMillis();
+    fit();
+    canvas.classList.add('fitted');
+    if (document.activeElement === document.body || !document.activeElement) canvas.focus({ preventScroll: true });
     const filled = loadFolder();
     callMain(Module.startArguments ? await Module.startArguments(filled) : []);
     fetchSpeakerFiles();
   };
-  canvas.focus({ preventScroll: true });
-  fit();
 
   return {
     present, toggleFullScreen, inputArrived, nextEvent, mouseState, speaker, restSpeaker, takeSpeakerWoken,

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "web/button_reach.h"
+#include "page/button_reach.h"
 
 namespace {
 

@@ -534,8 +534,9 @@ def scenario_offline_app(session, refs):
         page = f.read()
     with open(os.path.join(site, "index.html"), "w") as f:
         f.write(page.replace("<title>Tonquill</title>", "<title>Tonquill, built anew</title>"))
-    subprocess.run(["cmake", f"-DSITE={site}", "-DTEMPLATE=" + os.path.join(SOURCE, "web", "service_worker.js.in"),
-                    "-P", os.path.join(SOURCE, "web", "service_worker.cmake")], check=True)
+    page_source = os.path.join(SOURCE, "platform", "web")
+    subprocess.run(["cmake", f"-DSITE={site}", "-DTEMPLATE=" + os.path.join(page_source, "service_worker.js.in"),
+                    "-P", os.path.join(page_source, "service_worker.cmake")], check=True)
     host = Site(root, host.port)
     try:
         old = worker_cache(session)

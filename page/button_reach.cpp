@@ -1,4 +1,4 @@
-#include "web/button_reach.h"
+#include "page/button_reach.h"
 
 #include <algorithm>
 #include <cmath>
