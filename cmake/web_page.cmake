@@ -23,6 +23,6 @@ add_subdirectory(page)
 add_executable(tonquill shell/main.cpp)
 target_link_libraries(tonquill PRIVATE tonquill_page tonquill_web tonquill_core tonquill_version)
 target_link_options(tonquill PRIVATE "-sEXPORTED_FUNCTIONS=['_main','_PageTuneBytes','_PageTuneSize','_PageTuneName',\
-'_PageOfferTune','_PageImport','_PageImportSize','_PageImportNote','_PageReachForButton','_PageSampleRate',\
+'_PageTuneSignature','_PageOfferTune','_PageImport','_PageImportSize','_PageImportNote','_PageReachForButton','_PageSampleRate',\
 '_PageQuickClickMillis','_PageFit','_malloc','_free']")
 set_target_properties(tonquill PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TONQUILL_SITE_DIR})

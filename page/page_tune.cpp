@@ -29,6 +29,9 @@ const uint8_t* PageTuneBytes() {
 
 std::size_t PageTuneSize() { return size; }
 
+// What a tune file starts with, for the controls to tell a tune from other files.
+const char* PageTuneSignature() { return FileMagic; }
+
 // The name the tune was opened or saved under; empty when it has none yet.
 const char* PageTuneName() { return FileName.c_str(); }
 

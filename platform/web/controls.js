@@ -7,9 +7,12 @@
 
   // Tunes in and out ---------------------------------------------------------------------
 
-  const Magic = 'Zel_v2';
+  // The signature comes from the program, once it runs.
+  let magic = null;
+  const signature = () => (magic ??= textAt(Module._PageTuneSignature()));
   function isTune(bytes) {
-    return bytes.length >= Magic.length && String.fromCharCode(...bytes.subarray(0, Magic.length)) === Magic;
+    const m = signature();
+    return bytes.length >= m.length && String.fromCharCode(...bytes.subarray(0, m.length)) === m;
   }
 
   // A name in the folder for a tune that came from elsewhere, taken by no file yet.
@@ -76,7 +79,7 @@
         if (size + value.length > LinkLimit) throw new Error('more than a tune');
         out.set(value, size);
         size += value.length;
-        if (size >= Magic.length && !isTune(out.subarray(0, size))) throw new Error('not a tune');
+        if (size >= signature().length && !isTune(out.subarray(0, size))) throw new Error('not a tune');
       }
       await feeding;
     } catch (e) {
