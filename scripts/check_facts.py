@@ -1,14 +1,12 @@
 """Fails when a fact the programs share is written down in a second place.
 
 Each fact has the one file that holds it; the others read it from there (the page through
-the exports of its program). The code of the programs, the page and the build is
+the exports of its program). The code of the programs and of the page is
 searched, comments left out; the tests are not, since they state what they expect.
     check_facts.py [--root DIR]"""
-import argparse
-import pathlib
 import re
-import subprocess
-import sys
+
+from source_check import listed_files, run_check
 
 # (what, where it is written, a pattern that writes it again, the files searched)
 CPP = re.compile(r"\.(cpp|h)$")
@@ -24,14 +22,8 @@ SEARCHED = re.compile(r"^(shell|tune|tunefile|screen|platform|tools|desktop|web|
 COMMENT = re.compile(r"//.*$|/\*.*?\*/|^\s*\*.*$")
 
 
-def sources(root):
-    listed = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard"],
-                            cwd=root, capture_output=True, text=True, check=True).stdout.split()
-    return [name for name in listed if SEARCHED.match(name) and (root / name).is_file()]
-
-
 def problems(root):
-    for path in sources(root):
+    for path in (name for name in listed_files(root) if SEARCHED.match(name)):
         facts = [fact for fact in FACTS if fact[3].search(path) and fact[1] != path]
         if not facts:
             continue
@@ -42,15 +34,5 @@ def problems(root):
                     yield f"{path}:{number}: {what} is written again here; {owner} holds it"
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--root", type=pathlib.Path, default=pathlib.Path(__file__).resolve().parent.parent)
-    args = parser.parse_args()
-    found = list(problems(args.root.resolve()))
-    for line in found:
-        print(line)
-    return 1 if found else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    run_check(problems)

@@ -15,12 +15,10 @@ SHARED_HEADERS, which themselves may include nothing of the program.
 
 Run from anywhere; it reads the files git tracks (and new ones not ignored).
     check_includes.py [--root DIR]"""
-import argparse
 import collections
-import pathlib
 import re
-import subprocess
-import sys
+
+from source_check import listed_files, run_check
 
 PROGRAM = ["shell/", "tune/", "tunefile/", "screen/"]
 # What the program may include of the platform: the headers directly in platform/.
@@ -44,7 +42,7 @@ RULES = [
     (re.compile(r"^platform/[^/]+$"), [PLATFORM], BACKEND_SYSTEM_HEADERS),
     (re.compile(r"^platform/sdl/"), ["platform/sdl/", PLATFORM, POSIX] + LAYER, re.compile(r"^emscripten")),
     (re.compile(r"^platform/headless/"), ["platform/headless/", PLATFORM, POSIX] + LAYER, BACKEND_SYSTEM_HEADERS),
-    (re.compile(r"^platform/web/"), ["platform/web/", PLATFORM, "platform/posix/replacement_names.h"] + LAYER,
+    (re.compile(r"^platform/web/"), ["platform/web/", PLATFORM, "platform/posix/replacement_steps.h"] + LAYER,
      re.compile(r"^(SDL|X11/)")),
     (re.compile(r"^platform/posix/"), [POSIX, PLATFORM], BACKEND_SYSTEM_HEADERS),
     (re.compile(r"^platform/"), [PLATFORM] + LAYER, BACKEND_SYSTEM_HEADERS),
@@ -80,12 +78,6 @@ def allowed(header, patterns):
         if not isinstance(pattern, str) and pattern.match(header):
             return True
     return False
-
-
-def sources(root):
-    listed = subprocess.run(["git", "ls-files", "--cached", "--others", "--exclude-standard", "--", "*.cpp", "*.h"],
-                            cwd=root, capture_output=True, text=True, check=True).stdout.split()
-    return [name for name in listed if (root / name).is_file()]
 
 
 def includes(root, paths):
@@ -185,7 +177,7 @@ def shared_headers_stay_leaves(found):
 
 
 def problems(root):
-    found = list(includes(root, sources(root)))
+    found = list(includes(root, listed_files(root, "*.cpp", "*.h")))
     yield from layering(found)
     yield from shared_headers_stay_leaves(found)
     files, folders = include_graphs(root, found)
@@ -195,15 +187,5 @@ def problems(root):
         yield "folders include each other in a circle: " + " -> ".join(part)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--root", type=pathlib.Path, default=pathlib.Path(__file__).resolve().parent.parent)
-    args = parser.parse_args()
-    found = list(problems(args.root.resolve()))
-    for line in found:
-        print(line)
-    return 1 if found else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    run_check(problems)

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "platform/posix/replacement_names.h"
+#include "platform/posix/replacement_steps.h"
 
 namespace files {
 
@@ -211,10 +211,7 @@ bool PutInPlace(Replacement& r) {
 
 void EndReplacement(Replacement& r) {
     const int error = errno;
-    if (r.fd >= 0) close(r.fd);
-    r.fd = -1;
-    if (!r.temp.empty()) unlink(r.temp.c_str());
-    r.temp.clear();
+    DropNewFile(r);
     FreeSlot(r.slot);
     r.slot = -1;
     if (r.underWay) RestoreFileSizeSignal();

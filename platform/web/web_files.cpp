@@ -10,7 +10,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
-#include "platform/posix/replacement_names.h"
+#include "platform/posix/replacement_steps.h"
 
 namespace files {
 
@@ -48,13 +48,6 @@ bool FinishReplacement(Replacement& r) {
     return done;
 }
 
-void AbandonReplacement(Replacement& r) {
-    const int error = errno;
-    if (r.fd >= 0) close(r.fd);
-    r.fd = -1;
-    if (!r.temp.empty()) unlink(r.temp.c_str());
-    r.temp.clear();
-    errno = error;
-}
+void AbandonReplacement(Replacement& r) { DropNewFile(r); }
 
 }  // namespace files

@@ -1,7 +1,8 @@
-#include "platform/posix/replacement_names.h"
+#include "platform/posix/replacement_steps.h"
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <limits>
 
@@ -40,5 +41,14 @@ long TempNameOwner(std::string_view leaf) {
 }
 
 bool IsReplacementTempName(std::string_view leaf) { return TempNameOwner(leaf) > 0; }
+
+void DropNewFile(Replacement& r) {
+    const int error = errno;
+    if (r.fd >= 0) close(r.fd);
+    r.fd = -1;
+    if (!r.temp.empty()) unlink(r.temp.c_str());
+    r.temp.clear();
+    errno = error;
+}
 
 }  // namespace files

@@ -1,9 +1,11 @@
-// The hidden name a replacement's new file has beside its target while it is written,
-// ".tonquill-PID-N", shared by every backend's replacement.
+// What every backend's replacement does alike: the hidden name its new file has beside
+// the target while it is written, ".tonquill-PID-N", and dropping that file.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace files {
 
@@ -15,5 +17,8 @@ std::string TempName(const std::string& target, int attempt);
 
 // The process id in a name that TempName makes, or 0 for any other name.
 long TempNameOwner(std::string_view leaf);
+
+// Closes the new file and removes its name, if it has one; errno stays as it was.
+void DropNewFile(Replacement& r);
 
 }  // namespace files
