@@ -29,7 +29,7 @@ import time
 
 sys.dont_write_bytecode = True
 from web_session import Failure, WebSession  # noqa: E402
-from web_test import link_to, play_back  # noqa: E402
+from web_steps import link_to, play_back  # noqa: E402
 from playback_timing import TUNE, exported_tones, timing_errors  # noqa: E402
 from tune_file import tune_bytes  # noqa: E402
 from window_session import QUIET, RATE  # noqa: E402
