@@ -9,7 +9,7 @@ set -euo pipefail
 
 run_packages=(
   cmake ninja-build g++ pkg-config make
-  libsdl2-dev libx11-dev libwayland-dev libasound2-dev libpng-dev libsndfile1-dev
+  libsdl2-dev libx11-dev libwayland-dev libasound2-dev libpulse-dev libpng-dev libsndfile1-dev
 )
 # The page's icons are drawn by a host build of the desktop's icon tool.
 web_packages=(

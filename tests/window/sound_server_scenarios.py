@@ -79,6 +79,28 @@ def scenario_sound_server_late(session, refs):
     expect_lines(session, 1, "no sound device opened")
 
 
+def scenario_sound_server_late_fallback(session, refs):
+    """Started where no sound server answers but SDL has a device of its own (its dummy
+    driver here, standing in for a sound card reached without a server), the program plays
+    on SDL's device and says nothing; a server started 2 s later takes over: W is heard
+    through it."""
+    session.stop_sound_server()
+    start(session, refs["start"], {**STEADY_FRAMES, "SDL_AUDIODRIVER": "dummy"})
+    time.sleep(2.0)
+    session.start_sound_server()
+    time.sleep(0.1)
+    mark = session.capture.mark()
+    session.xdotool("key", "w")
+    expect_tone_within(session, mark, SOUND_BACK_WITHIN, "W once the sound server had started")
+    time.sleep(0.3)
+    session.xdotool("key", "space")
+    session.capture.wait_for_silence(mark, 0.3, 5)
+    found = listen(session, mark, "heard")
+    if [round(hz) for _, _, hz in found][-1:] != [112]:
+        raise Failure(f"W should sound 112 Hz; heard {describe_tones(found)}")
+    expect_lines(session, 0, "")
+
+
 # Twelve notes of half a second, each of its own pitch, so that every note heard tells
 # which of the tune's it is.
 PLAYING_TUNE = [(0, 0)] + [(50, 300 + 40 * i) for i in range(12)]
@@ -133,4 +155,5 @@ SCENARIOS = {
     "sound_server_restart": scenario_sound_server_restart,
     "sound_server_restart_playing": scenario_sound_server_restart_playing,
     "sound_server_late": scenario_sound_server_late,
+    "sound_server_late_fallback": scenario_sound_server_late_fallback,
 }

@@ -300,9 +300,11 @@ class Session:
     Every process is started in its own process group and ended on exit, even after a
     failure."""
 
-    def __init__(self, program, keep_dir=None, screen="1024x768"):
+    def __init__(self, program, keep_dir=None, screen="1024x768", audio=None):
         self.program = os.path.abspath(program)
         self.screen = screen  # the X screen's width x height; its depth is always 24
+        # The program's sound card output (TONQUILL_AUDIO): None for its default.
+        self.audio = audio
         self.args = []  # the program's command line
         self.dir = tempfile.mkdtemp(prefix="tq-window-")
         self.keep_dir = keep_dir
@@ -386,7 +388,8 @@ class Session:
         self.pulse.wait(10)
 
     def start_program(self, extra_env=None):
-        env = {**self.env, "SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "pulseaudio", **(extra_env or {})}
+        env = {**self.env, "SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "pulseaudio",
+               **({"TONQUILL_AUDIO": self.audio} if self.audio else {}), **(extra_env or {})}
         # A sanitizer build keeps its memory checks, but not the leak report at exit: what
         # it finds there belongs to the X, GL, D-Bus and PulseAudio libraries (some already
         # unloaded, so no suppression can name them). The headless suites check our leaks.

@@ -43,6 +43,7 @@ def main():
     parser.add_argument("--send-drop", help="the XDND drop helper (send_drop)")
     parser.add_argument("--icon-tile", help="the program's icon in palette indices (app_icon_tile.inc)")
     parser.add_argument("--keep", help="directory for screenshots of a failure")
+    parser.add_argument("--audio", choices=["pulse", "sdl"], help="the sound card output (TONQUILL_AUDIO)")
     opts = parser.parse_args()
     # A timeout's SIGTERM unwinds through the session, which ends what it started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
@@ -56,9 +57,9 @@ def main():
     refs["icon_tile"] = opts.icon_tile
     scenario = SCENARIOS[opts.scenario]
     print(f"{opts.scenario}: {scenario.__doc__}")
-    keep = os.path.join(opts.keep, opts.scenario) if opts.keep else None
+    keep = os.path.join(opts.keep, opts.scenario + (f".{opts.audio}" if opts.audio else "")) if opts.keep else None
     began = time.monotonic()
-    session = Session(opts.program, keep_dir=keep)
+    session = Session(opts.program, keep_dir=keep, audio=opts.audio)
     try:
         with session:
             scenario(session, refs)
