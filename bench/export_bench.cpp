@@ -1,10 +1,10 @@
 // tonquill-export on a full tune (601 slots, as a whole recording leaves them), against
 // a reference measured in the same run: the same WAV written by libsndfile from samples
 // already made, and put on the disk. The export is the recorder's playback, the synthesis
-// and that write, and may take at most three times as long: its own work may cost twice
-// the writing (the synthesis alone costs about as much as the writing). The parts of the
-// export are measured too, each with its multiple of real time, to show where the time
-// goes. Exits non-zero when the target is missed.
+// and that write, and may take at most two and a half times as long: its own work may
+// cost one and a half times the writing (the synthesis alone costs about a third of the
+// writing). The parts of the export are measured too, each with its multiple of real time,
+// to show where the time goes. Exits non-zero when the target is missed.
 #include <benchmark/benchmark.h>
 
 #include <sndfile.h>
@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr double TargetTimesReference = 3.0;
+constexpr double TargetTimesReference = 2.5;
 
 // A tune as a long recording leaves it: the fifteen piano keys with now and then a rest,
 // a new event every 5 to 60 hundredths, the first with no delay.

@@ -277,6 +277,85 @@ TEST(SquareWave, PitchChangeKeepsPhaseWithoutGap) {
     EXPECT_NEAR(measured, 109.0, 0.005 * 109.0);
 }
 
+// A stretch of the speaker's script: this divisor, or silence (0), for so many seconds.
+struct Stretch {
+    uint16_t divisor;
+    double seconds;
+};
+
+// The chain the synthesiser stands for, drawn plainly one sample after another: the
+// PolyBLEP square at the timer's pitch, ramped over a millisecond to the peak level and
+// back, through a Butterworth low-pass at 4.8 kHz by the bilinear transform. The
+// oscillator stops where it is once a fade's tail is below 1e-9.
+std::vector<double> PlainChain(int rate, const std::vector<Stretch>& script) {
+    const double w0 = 2.0 * std::numbers::pi * 4800.0 / rate;
+    const double alpha = std::sin(w0) / std::numbers::sqrt2, a0 = 1.0 + alpha;
+    const double b0 = (1.0 - std::cos(w0)) / 2.0 / a0, b1 = 2.0 * b0, b2 = b0;
+    const double a1 = -2.0 * std::cos(w0) / a0, a2 = (1.0 - alpha) / a0;
+    const auto blep = [](double t, double dt) {
+        if (t < dt) return 2.0 * (t / dt) - (t / dt) * (t / dt) - 1.0;
+        if (t > 1.0 - dt) return ((t - 1.0) / dt + 1.0) * ((t - 1.0) / dt + 1.0);
+        return 0.0;
+    };
+    const int rampFrames = rate / 1000;
+    double phase = 0.0, dt = 0.0, x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    int ramp = 0;
+    bool stopped = true;
+    std::vector<double> y;
+    for (const Stretch& stretch : script) {
+        if (stretch.divisor != 0) dt = HzForDivisor(stretch.divisor) / rate;
+        stopped = stopped && stretch.divisor == 0;
+        for (int n = static_cast<int>(stretch.seconds * rate); n > 0; --n) {
+            if (stopped) {
+                y.push_back(0.0);
+                continue;
+            }
+            const double half = phase < 0.5 ? phase + 0.5 : phase - 0.5;
+            const double square = (phase < 0.5 ? 1.0 : -1.0) + blep(phase, dt) - blep(half, dt);
+            const double x = square * Peak * ramp / rampFrames;
+            ramp = std::clamp(ramp + (stretch.divisor != 0 ? 1 : -1), 0, rampFrames);
+            phase = std::fmod(phase + dt, 1.0);
+            y.push_back(b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y.back();
+            stopped = ramp == 0 && x2 == 0.0 && std::abs(y1) < 1e-9 && std::abs(y2) < 1e-9;
+        }
+    }
+    return y;
+}
+
+TEST(SquareWave, DrawsThePlainChainInBlocksOfAnySize) {
+    // Long runs between edges and short ones, a pitch change part-way through a run, fades
+    // and a start from a phase left where the fade stopped.
+    const std::vector<Stretch> script = {
+        {DivisorForHz(392), 0.1}, {DivisorForHz(109), 0.1}, {0, 0.01}, {DivisorForHz(1000), 0.05}, {0, 0.01},
+        {DivisorForHz(262), 0.05}};
+    for (const int rate : {48000, 44100}) {
+        const std::vector<double> plain = PlainChain(rate, script);
+        std::vector<float> whole;
+        for (const int block : {1, 7, 128, 300, 4096}) {
+            SquareWave wave(rate);
+            std::vector<float> x;
+            for (const Stretch& stretch : script) {
+                if (stretch.divisor != 0)
+                    wave.SetDivisor(stretch.divisor);
+                else
+                    wave.Silence();
+                RenderInto(wave, x, static_cast<int>(stretch.seconds * rate), block);
+            }
+            ASSERT_EQ(x.size(), plain.size());
+            double furthest = 0.0;
+            for (size_t i = 0; i < x.size(); ++i) furthest = std::max(furthest, std::abs(x[i] - plain[i]));
+            // A float's step at the tone's level is 3e-8.
+            EXPECT_LT(furthest, 1e-7) << block << "-frame blocks at " << rate << " Hz";
+            if (whole.empty()) whole = x;
+            EXPECT_EQ(x, whole) << block << "-frame blocks at " << rate << " Hz";
+        }
+    }
+}
+
 struct ExtremeCase {
     uint16_t divisor;
     bool ultrasonic;  // above 0.45 of 48 kHz

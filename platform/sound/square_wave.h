@@ -2,6 +2,7 @@
 // gives, softened the way a small speaker cone softens it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace synth {
@@ -16,6 +17,12 @@ uint16_t DivisorForHz(uint16_t hz);
 // Butterworth low-pass at 4.8 kHz. A 50 % square carries no DC and the low-pass tail is
 // cut to zero once the gain is zero and the tail has died away, so no DC blocker is
 // needed: about 1.7 ms after Silence() takes effect the output is exactly 0.0f.
+//
+// Between two edges of a steady tone the filter's input is constant, and its output then
+// settles along a curve known in advance: those runs are drawn from it, many samples at a
+// time, and only the samples about each edge go through the filter one by one. A run is
+// drawn from where it started whatever the blocks, so blocks of any size draw the same
+// samples.
 //
 // Pitches above 0.45 of the sample rate (at 48 kHz, divisors 1..55) cannot be drawn
 // without aliasing, and the real tones there are ultrasonic, so they are silent: the
@@ -52,7 +59,31 @@ public:
     void Apply(uint32_t command);
 
 private:
+    // How far ahead the settling curve is kept: the filter at 48 kHz settles in 80 samples.
+    static constexpr int SettleCapacity = 256;
+
+    // A run of constant input, drawn from the filter's state where it began.
+    struct Run {
+        double input;       // the constant input
+        double settled;     // the output it settles to
+        double fromLast;    // the last output before the run, less `settled`
+        double fromBefore;  // the one before that, less `settled`
+        double lastOutput;  // itself
+        double phase;       // the phase at the run's first sample
+        double increment;
+        int length;  // samples
+        int done = 0;
+    };
+
     void RenderSpan(float* out, int frames);
+    // Sample by sample until a run of constant input can start or the block is done;
+    // returns the samples drawn.
+    int RenderEdges(float* out, int frames);
+    // On with the run under way, to its end or the block's: returns the samples drawn.
+    int RenderRun(float* out, int frames);
+    void StartRun(int length);
+    // The output k samples into the run; 0 is the last one before it.
+    double RunOutput(int k) const;
 
     int sampleRate_;
 
@@ -67,6 +98,16 @@ private:
     // Biquad coefficients (a0 normalised to 1) and its last two inputs and outputs.
     double b0_, b1_, b2_, a1_, a2_;
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
+    double dcGain_;
+
+    // With a constant input the output k samples on is settled + fromLast_[k] * (y1 -
+    // settled) + fromBefore_[k] * (y2 - settled); both are zero past settleSamples_, when
+    // the filter settles within the capacity (settles_).
+    std::array<double, SettleCapacity + 1> fromLast_{}, fromBefore_{};
+    int settleSamples_ = SettleCapacity;
+    bool settles_ = false;
+    Run run_{};
+    bool inRun_ = false;
 
     bool idle_ = true;  // gain and filter state all zero: output is exact zeros
 
