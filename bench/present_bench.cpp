@@ -2,7 +2,8 @@
 // it (0.3 ms a frame, shown), the scaling into the window's pixels, and a whole-window
 // present through SDL's window surface (on SDL's dummy video driver, so that what is timed
 // is ours and not a display's). Each is judged against a memcpy of the bytes it writes,
-// measured in the same run: at most 1.5 times as long.
+// measured in the same run: the scaling at most 1.3 times as long at every size a window
+// takes, the others at most 1.5 times.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -21,8 +22,14 @@ namespace {
 constexpr int W = framebuffer::Width;
 constexpr int H = framebuffer::Height;
 constexpr double MemcpyTarget = 1.5;
+constexpr double ScaleTarget = 1.3;
+
+// Windows smaller than the screen show it shrunk by a fraction: a little, by a fifth (a
+// 500x400 window) and by nearly half.
+constexpr int ShrunkSizes[][2] = {{600, 450}, {500, 375}, {340, 255}};
 
 double FrameBytes(int scale) { return 4.0 * W * H * scale * scale; }
+double OutputBytes(int w, int h) { return 4.0 * w * h; }
 
 framebuffer::Pixels& Screen() {
     static framebuffer::Pixels screen = [] {
@@ -39,10 +46,10 @@ std::vector<uint32_t> ComposedFrame() {
     return frame;
 }
 
-void JudgeAgainstMemcpy(benchmark::State& state, double bytes) {
+void JudgeAgainstMemcpy(benchmark::State& state, double bytes, double target = MemcpyTarget) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["memcpy_bytes"] = bytes;
-    state.counters["target_memcpy_x"] = MemcpyTarget;
+    state.counters["target_memcpy_x"] = target;
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -56,7 +63,10 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["copied_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_Memcpy)->Arg(static_cast<int64_t>(FrameBytes(1)))->Arg(static_cast<int64_t>(FrameBytes(3)));
+BENCHMARK(BM_Memcpy)->Apply([](benchmark::internal::Benchmark* b) {
+    for (const int k : {1, 2, 3, 4}) b->Arg(static_cast<int64_t>(FrameBytes(k)));
+    for (const auto& [w, h] : ShrunkSizes) b->Arg(static_cast<int64_t>(OutputBytes(w, h)));
+});
 
 void BM_ToArgb(benchmark::State& state) {
     std::vector<uint32_t> frame(std::size_t{W} * H);
@@ -82,19 +92,33 @@ void BM_ComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 
-// The whole screen scaled by a whole factor into a window of just its size.
-void BM_ScaleRect(benchmark::State& state) {
-    const int k = static_cast<int>(state.range(0));
+// The whole screen scaled into a window of just the size it takes there.
+void ScaleWholeScreen(benchmark::State& state, int w, int h) {
     const std::vector<uint32_t> frame = ComposedFrame();
-    std::vector<uint32_t> out(std::size_t{W} * H * k * k);
+    std::vector<uint32_t> out(static_cast<std::size_t>(w) * h);
     for (auto _ : state) {
-        sdl::ScaleRect(frame.data(), {0, 0, W - 1, H - 1}, {0, 0, W * k, H * k}, out.data(), W * k);
+        sdl::ScaleRect(frame.data(), {0, 0, W - 1, H - 1}, {0, 0, w, h}, out.data(), w);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    JudgeAgainstMemcpy(state, FrameBytes(k));
+    JudgeAgainstMemcpy(state, OutputBytes(w, h), ScaleTarget);
 }
-BENCHMARK(BM_ScaleRect)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// By a whole factor.
+void BM_ScaleRect(benchmark::State& state) {
+    const int k = static_cast<int>(state.range(0));
+    ScaleWholeScreen(state, W * k, H * k);
+}
+BENCHMARK(BM_ScaleRect)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_ScaleRectShrunk(benchmark::State& state) {
+    ScaleWholeScreen(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_ScaleRectShrunk)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const auto& [w, h] : ShrunkSizes) b->Args({w, h});
+    })
+    ->Unit(benchmark::kMicrosecond);
 
 // A present of the whole window at scale 1: the frame scaled into the window surface and
 // the surface handed to the video driver.
