@@ -5,9 +5,10 @@ with the renderer SDL picks for itself, and beside them a minimal SDL program th
 for events while the mouse moves. Before and after every measurement the probe checks
 that the program really is in the state measured.
 
-Each figure is judged against the minimal SDL program measured in the same run with the
-same renderer, waiting for events while the mouse moves: at most REFERENCE_RATIO times its
-share. The fixed shares of the design (0.3 % idle, 3 % busy) are shown beside, not judged,
+Each figure is judged against a minimal SDL program measured in the same run with the
+same renderer: a playback against that program sounding a tone on its open audio stream,
+every other state against it waiting for events while the mouse moves; at most
+REFERENCE_RATIO times its share (MOUSE_RATIO with the mouse moving). The fixed shares of the design (0.3 % idle, 3 % busy) are shown beside, not judged,
 since on a shared machine noise alone decides them. Wake-ups are the main thread's context
 switches per second: how often it left a wait.
 
@@ -40,6 +41,7 @@ IDLE_SETTLE_SECONDS = 3.0
 WINDOW_SECONDS = 5.0
 IDLE_TARGET, BUSY_TARGET = 0.3, 3.0
 REFERENCE_RATIO = 1.3
+MOUSE_RATIO = 1.2
 # The minimal program's share is itself noisy on a shared machine: the median of a few runs.
 REFERENCE_RUNS = 3
 
@@ -393,6 +395,28 @@ def reference_mouse_moving(reference, env):
         return circled(session, origin, 1)
 
 
+def reference_tone(reference, env):
+    """The minimal program with W held: its audio stream sounding a tone."""
+    with Session(reference, screen=SCREENS[1]) as session:
+        launch(session, 1, env, title=REFERENCE_TITLE)
+        mark = session.capture.mark()
+        session.focus()
+        keys = session.keyboard()
+        try:
+            keys.press("w")
+            session.capture.wait_for_sound(mark, 5)
+            time.sleep(SETTLE_SECONDS)
+            return measure(session)
+        finally:
+            keys.press("space")
+            keys.close()
+
+
+# What each state is judged against: the reference's measurement and the ratio allowed.
+REFERENCES = {"playback": (reference_tone, REFERENCE_RATIO), "mouse moving": (reference_mouse_moving, MOUSE_RATIO)}
+WAITING = (reference_mouse_moving, REFERENCE_RATIO)
+
+
 # The tables --------------------------------------------------------------------------
 
 def design_target(scenario):
@@ -400,8 +424,8 @@ def design_target(scenario):
 
 
 def print_table(title, columns, rows, cells, limits=None, digits=2):
-    """One figure per scenario and column; with `limits` (column -> most allowed), each
-    judged against its column's limit."""
+    """One figure per scenario and column; with `limits` ((scenario, column) -> most
+    allowed), each judged against its own limit."""
     width = max(len(c) for c in columns) + 2
     if title:
         print(title)
@@ -417,7 +441,7 @@ def print_table(title, columns, rows, cells, limits=None, digits=2):
             else:
                 text = f"{figure:.{digits}f}"
                 if limits is not None:
-                    limit = limits.get(column)
+                    limit = limits.get((row, column))
                     text += " ?" if limit is None else (" OVER" if figure > limit else " ok")
             line += f"{text:>{width}}"
         print(line)
@@ -450,39 +474,46 @@ def run(program, reference, start_screen, scenarios=None, scales=None, renderers
                 end_program(session)
         except Failure as failure:  # the X or sound server itself did not start
             failures.append(f"scale {scale}: {failure}")
-    reference_figures = {}
-    for renderer in renderers:
-        try:
-            runs = sorted((reference_mouse_moving(reference, RENDERERS[renderer]) for _ in range(REFERENCE_RUNS)),
-                          key=lambda figures: figures[0])
-            reference_figures[renderer] = runs[len(runs) // 2]
-        except Failure as failure:
-            failures.append(f"minimal SDL program, {renderer}: {failure}")
-    limits = {column: REFERENCE_RATIO * reference_figures[r][0]
-              for column, r in renderer_of.items() if r in reference_figures}
+    reference_figures = {}  # (what it measured, renderer) -> (program, X server, wake-ups)
+    for measured in sorted({REFERENCES.get(s, WAITING)[0] for s in scenarios}, key=lambda f: f.__name__):
+        for renderer in renderers:
+            try:
+                runs = sorted((measured(reference, RENDERERS[renderer]) for _ in range(REFERENCE_RUNS)),
+                              key=lambda figures: figures[0])
+                reference_figures[(measured, renderer)] = runs[len(runs) // 2]
+            except Failure as failure:
+                failures.append(f"minimal SDL program ({measured.__name__}), {renderer}: {failure}")
+
+    def reference_share(cell):
+        figures = reference_figures.get((REFERENCES.get(cell[0], WAITING)[0], renderer_of[cell[1]]))
+        return figures[0] if figures else None
+
+    limits = {cell: REFERENCES.get(cell[0], WAITING)[1] * reference_share(cell)
+              for cell in program_cells if reference_share(cell) is not None}
     print(f"CPU use of the program, all threads, in % of one core over {WINDOW_SECONDS:.0f} s "
           f"after {SETTLE_SECONDS:.0f} s of settling, {IDLE_SETTLE_SECONDS:.0f} s when idle ('software': "
           f"{' '.join(f'{k}={v}' for k, v in SOFTWARE.items())}), each judged against {REFERENCE_RATIO} times "
-          f"the minimal SDL program below with the same renderer:")
+          f"({MOUSE_RATIO} with the mouse moving) the minimal SDL program below with the same renderer, "
+          f"sounding a tone for a playback and waiting with the mouse moving otherwise:")
     print_table("", columns, scenarios, program_cells, limits)
-    ratios = {cell: figure / (limits[cell[1]] / REFERENCE_RATIO) if cell[1] in limits and limits[cell[1]] > 0 else "-"
-              for cell, figure in program_cells.items() if not isinstance(figure, str)}
-    print_table(f"The same as ratios to the minimal SDL program (target <= {REFERENCE_RATIO}):", columns, scenarios,
-                {cell: r for cell, r in ratios.items() if not isinstance(r, str)})
+    ratios = {cell: figure / reference_share(cell) for cell, figure in program_cells.items()
+              if not isinstance(figure, str) and reference_share(cell)}
+    print_table(f"The same as ratios to the minimal SDL program (target <= {REFERENCE_RATIO}, {MOUSE_RATIO} with "
+                f"the mouse moving):", columns, scenarios, ratios)
     beyond = [f"{cell[0]} ({cell[1]})" for cell, f in program_cells.items()
               if not isinstance(f, str) and f > design_target(cell[0])]
     print(f"Beyond the design's fixed shares ({IDLE_TARGET} % idle, {BUSY_TARGET} % busy; shown, not judged): "
           f"{', '.join(beyond) or 'none'}")
     print_table("Wake-ups of the program's main thread per second:", columns, scenarios, wakeup_cells, digits=0)
     print_table("The X server meanwhile (not judged):", columns, scenarios, server_cells)
-    for renderer, (ours, server, wakeups) in reference_figures.items():
-        print(f"A minimal SDL program waiting for events while the mouse moves, {renderer} renderer, "
-              f"scale 1, the median of {REFERENCE_RUNS} runs: {ours:.2f} % (the X server {server:.2f} %), "
-              f"{wakeups:.0f} wake-ups/s")
+    for (measured, renderer), (ours, server, wakeups) in reference_figures.items():
+        doing = "sounding a tone" if measured is reference_tone else "waiting for events while the mouse moves"
+        print(f"A minimal SDL program {doing}, {renderer} renderer, scale 1, the median of {REFERENCE_RUNS} runs: "
+              f"{ours:.2f} % (the X server {server:.2f} %), {wakeups:.0f} wake-ups/s")
     for failure in failures:
         print(f"  FAILED {failure}")
     over = [cell for cell, figure in program_cells.items()
-            if not isinstance(figure, str) and (cell[1] not in limits or figure > limits[cell[1]])]
+            if not isinstance(figure, str) and (cell not in limits or figure > limits[cell])]
     verdict = "ok" if not over and not failures else (
         f"{len(over)} figures OVER TARGET" + (f", {len(failures)} measurements failed" if failures else ""))
     print(f"CPU verdict: {verdict}")

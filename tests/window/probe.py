@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Measures the built program in a private X server against its targets: the time from
 start to the first frame of the main screen and the peak memory, against a minimal SDL
-program showing the same picture; the time from a key press to its tone against a minimal
-SDL program at 512 and at 256 frames; CPU while a tone sounds against the program at 512
-frames; dropouts of a held tone with 15 busy processes against the minimal program at the
-same buffer size; and (cpu_probe.py) CPU in five scenarios at window scales 1 and 3 with
-both renderers.
+program showing the same picture; on both sound card outputs (the sound server's own API,
+the default, and SDL's audio, the fallback) the time from a key press to its tone against
+a minimal SDL program at 256 frames (and 512), the first note after a pause against a
+steady one, and CPU while a tone sounds against the minimal program sounding one;
+dropouts of a held tone with 15 busy processes against the minimal program at 256 frames,
+the median of alternated runs; and (cpu_probe.py) CPU in five scenarios at window scales
+1 and 3 with both renderers.
 
     probe.py --program build/tonquill --reference-tool build/tests/window/window_reference \
              --latency-reference build/tests/window/latency_reference \
@@ -41,19 +43,30 @@ RSS_SETTLE_SECONDS = 1.5
 MEASURED_WITH = cpu_probe.SOFTWARE
 RENDERERS = cpu_probe.RENDERERS
 PRESSES = 60
-# Against the minimal program at 512 frames, the buffer SDL programs commonly take, and at
-# 256, the recorder's own default.
-LATENCY_TARGETS = {512: 0.5, 256: 1.1}
+# The sound card's outputs, each at its default, and what its key-to-tone latency may be
+# against the minimal program at 256 frames (the shortest SDL allows here) and at 512, the
+# buffer SDL programs commonly take: the server's own API is to beat any SDL program,
+# SDL's audio to match one.
+OUTPUTS = {"the sound server's API": {}, "SDL's audio": {"TONQUILL_AUDIO": "sdl"}}
+LATENCY_TARGETS = {"the sound server's API": {256: 0.75}, "SDL's audio": {512: 0.5, 256: 1.1}}
+# The first note after 3 s of quiet against a steady note's delay, medians of 10 each.
+PAUSE_TOLERANCE = 0.001
+PAUSE_PRESSES = 10
 # A tone starts at the next block, so a spread is about half a block wide. With 60 presses
 # each is known to about 0.8 ms, and their difference to about 1 ms, so a spread counts as
 # wider only beyond twice that.
 SPREAD_RESOLUTION = 0.002
 TONE_CPU_SECONDS = 10
-TONE_CPU_TARGET = 1.5
+# The program and the sound server while a tone sounds, against the minimal program
+# sounding one at 256 frames and its server.
+TONE_CPU_TARGET = 1.0
 # The recorder's own default; named, since on a loaded machine it would step up to 512.
 DEFAULT_FRAMES = {"TONQUILL_AUDIO_FRAMES": "256"}
 BUSY_PROCESSES = 15
 HELD_SECONDS = 40
+# One 40 s take of dropouts is noise; the medians of this many, the program's alternated
+# with the reference's, are judged.
+DROPOUT_RUNS = 5
 def peak_rss(pid):
     """The process's peak resident memory so far, in bytes."""
     with open(f"/proc/{pid}/status") as f:
@@ -174,52 +187,80 @@ def spread(values):
     return p75 - p25
 
 
+def pause_figures(program, env):
+    """Key to tone after 3 s of quiet and in steady state: the medians, in seconds."""
+    with Session(program) as session:
+        session.start_program(env)
+        session.find_window(title="Tonquill")
+        time.sleep(1.5)
+        session.focus()
+        keys = session.keyboard()
+        try:
+            steady, after_pause = [], []
+            for _ in range(PAUSE_PRESSES):
+                after_pause.append(press_to_tone(session, keys, 3.0))
+                steady.append(press_to_tone(session, keys, 0.3))
+                steady.append(press_to_tone(session, keys, 0.3))
+        finally:
+            keys.close()
+    return statistics.median(steady), statistics.median(after_pause)
+
+
 def latency_figures(opts):
-    """Key to tone at the default buffer against the minimal program at 512 and 256
-    frames, with both renderers; CPU while a tone sounds against the recorder at 512
-    frames; dropouts under load against the minimal program at 256. True when all met
-    their targets."""
+    """Key to tone on each output against the minimal program, with both renderers; the
+    first note after a pause on each output; CPU while a tone sounds on each output against
+    the minimal program sounding one; dropouts under load. True when all met their
+    targets."""
     ok = []
     for name, env in RENDERERS.items():
-        ours = key_to_tone(opts.program, dict(env, **DEFAULT_FRAMES), "Tonquill")
-        print(f"key to tone at 256 frames, {name} renderer, {PRESSES} presses: median {1000 * statistics.median(ours):.1f} ms "
-              f"(p25..p75 spread {1000 * spread(ours):.1f} ms)")
-        for frames, target in LATENCY_TARGETS.items():
-            reference = key_to_tone(opts.latency_reference, env, "Latency reference", [str(frames)])
-            ratio = statistics.median(ours) / statistics.median(reference)
-            fine = ratio <= target and spread(ours) <= spread(reference) + SPREAD_RESOLUTION
-            ok.append(fine)
-            print(f"  minimal SDL program at {frames} frames: median {1000 * statistics.median(reference):.1f} ms "
-                  f"(spread {1000 * spread(reference):.1f} ms); ratio {ratio:.2f} (target <= {target}, spread no "
-                  f"wider within {1000 * SPREAD_RESOLUTION:.0f} ms)  {verdict(fine)}")
+        references = {frames: key_to_tone(opts.latency_reference, env, "Latency reference", [str(frames)])
+                      for frames in (256, 512)}
+        for frames, reference in references.items():
+            print(f"key to tone, {name} renderer, minimal SDL program at {frames} frames: median "
+                  f"{1000 * statistics.median(reference):.1f} ms (p25..p75 spread {1000 * spread(reference):.1f} ms)")
+        for output, output_env in OUTPUTS.items():
+            ours = key_to_tone(opts.program, dict(env, **DEFAULT_FRAMES, **output_env), "Tonquill")
+            print(f"  {output}, {PRESSES} presses: median {1000 * statistics.median(ours):.1f} ms "
+                  f"(spread {1000 * spread(ours):.1f} ms)")
+            for frames, target in LATENCY_TARGETS[output].items():
+                reference = references[frames]
+                ratio = statistics.median(ours) / statistics.median(reference)
+                fine = ratio <= target and spread(ours) <= spread(reference) + SPREAD_RESOLUTION
+                ok.append(fine)
+                print(f"    against {frames} frames: ratio {ratio:.2f} (target <= {target}, spread no wider within "
+                      f"{1000 * SPREAD_RESOLUTION:.0f} ms)  {verdict(fine)}")
 
-    default_shares, _ = held_tone(opts.program, "Tonquill", DEFAULT_FRAMES)
-    steady_shares, _ = held_tone(opts.program, "Tonquill", {"TONQUILL_AUDIO_FRAMES": "512"})
-    # Beside it, what a minimal SDL program's tone costs at the same two sizes: most of the
-    # cost is the sound server's, whose periods follow the buffer's.
-    minimal = {frames: held_tone(opts.latency_reference, "Latency reference", args=[frames])[0]
-               for frames in ("256", "512")}
-    ours, steady = sum(default_shares.values()), sum(steady_shares.values())
-    fine = ours <= TONE_CPU_TARGET * steady
-    ok.append(fine)
-    print(f"CPU while a tone sounds, program and sound server: {ours:.2f} % ({default_shares['program']:.2f} + "
-          f"{default_shares['server']:.2f}) at the default buffer; {steady:.2f} % ({steady_shares['program']:.2f} + "
-          f"{steady_shares['server']:.2f}) at 512 frames; ratio {ours / max(steady, 1e-9):.2f} "
-          f"(target <= {TONE_CPU_TARGET})  {verdict(fine)}")
-    small, large = (sum(minimal[f].values()) for f in ("256", "512"))
-    print(f"  minimal SDL program (not judged): {small:.2f} % ({minimal['256']['program']:.2f} + "
-          f"{minimal['256']['server']:.2f}) at 256 frames, {large:.2f} % at 512, ratio {small / max(large, 1e-9):.2f}; "
-          f"the recorder at 256 against it {ours / max(small, 1e-9):.2f}")
+    for output, output_env in OUTPUTS.items():
+        steady, after_pause = pause_figures(opts.program, dict(MEASURED_WITH, **DEFAULT_FRAMES, **output_env))
+        fine = abs(after_pause - steady) <= PAUSE_TOLERANCE
+        ok.append(fine)
+        print(f"the first note after 3 s of quiet, {output}: {1000 * after_pause:.1f} ms against "
+              f"{1000 * steady:.1f} ms steady, {1000 * (after_pause - steady):+.1f} ms (target within "
+              f"{1000 * PAUSE_TOLERANCE:.0f} ms)  {verdict(fine)}")
 
+    minimal, _ = held_tone(opts.latency_reference, "Latency reference", args=["256"])
+    reference = sum(minimal.values())
+    print(f"CPU while a tone sounds, program and sound server: minimal SDL program at 256 frames {reference:.2f} % "
+          f"({minimal['program']:.2f} + {minimal['server']:.2f})")
+    for output, output_env in OUTPUTS.items():
+        shares, _ = held_tone(opts.program, "Tonquill", dict(DEFAULT_FRAMES, **output_env))
+        ours = sum(shares.values())
+        fine = ours <= TONE_CPU_TARGET * reference
+        ok.append(fine)
+        print(f"  {output}: {ours:.2f} % ({shares['program']:.2f} + {shares['server']:.2f}); ratio "
+              f"{ours / max(reference, 1e-9):.2f} (target <= {TONE_CPU_TARGET})  {verdict(fine)}")
+
+    ours, reference = [], []
     with BusyProcesses():
-        _, ours = held_tone(opts.program, "Tonquill", seconds=HELD_SECONDS, measure_cpu=False)
-        _, reference = held_tone(opts.latency_reference, "Latency reference", args=["256"], seconds=HELD_SECONDS,
-                                 measure_cpu=False)
-    fine = len(ours) <= len(reference)
+        for _ in range(DROPOUT_RUNS):
+            ours.append(len(held_tone(opts.program, "Tonquill", seconds=HELD_SECONDS, measure_cpu=False)[1]))
+            reference.append(len(held_tone(opts.latency_reference, "Latency reference", args=["256"],
+                                           seconds=HELD_SECONDS, measure_cpu=False)[1]))
+    fine = statistics.median(ours) <= statistics.median(reference)
     ok.append(fine)
-    print(f"dropouts in a {HELD_SECONDS} s tone with {BUSY_PROCESSES} busy processes: {len(ours)} "
-          f"({1000 * sum(d for _, d in ours):.1f} ms) at the default buffer; minimal SDL program at 256 frames "
-          f"{len(reference)} ({1000 * sum(d for _, d in reference):.1f} ms)  {verdict(fine)}")
+    print(f"dropouts in a {HELD_SECONDS} s tone with {BUSY_PROCESSES} busy processes, {DROPOUT_RUNS} alternated runs: "
+          f"{ours} at the default (median {statistics.median(ours):g}); minimal SDL program at 256 frames {reference} "
+          f"(median {statistics.median(reference):g})  {verdict(fine)}")
     return all(ok)
 
 

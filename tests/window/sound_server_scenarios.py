@@ -59,21 +59,28 @@ def scenario_sound_server_restart(session, refs):
     expect_lines(session, 2, "the sound device was lost")
 
 
-def scenario_sound_server_late(session, refs):
-    """Started where no sound server answers, the program says so in one line and runs
-    silent; a server started 2 s later brings the sound: W is heard. SDL picks its audio
-    driver itself, trying ALSA too, whose own errors stay off the console."""
+def w_once_the_server_starts(session, refs, sdl_driver):
+    """Starts the program with no sound server and SDL's audio driver `sdl_driver`, starts
+    a server 2 s later, presses W: the tones heard once W sounds."""
     session.stop_sound_server()
-    start(session, refs["start"], {**STEADY_FRAMES, "SDL_AUDIODRIVER": ""})
+    start(session, refs["start"], {**STEADY_FRAMES, "SDL_AUDIODRIVER": sdl_driver})
     time.sleep(2.0)
     session.start_sound_server()
+    time.sleep(0.1)
     mark = session.capture.mark()
     session.xdotool("key", "w")
     expect_tone_within(session, mark, SOUND_BACK_WITHIN, "W once the sound server had started")
     time.sleep(0.3)
     session.xdotool("key", "space")
     session.capture.wait_for_silence(mark, 0.3, 5)
-    found = listen(session, mark, "heard")
+    return listen(session, mark, "heard")
+
+
+def scenario_sound_server_late(session, refs):
+    """Started where no sound server answers, the program says so in one line and runs
+    silent; a server started 2 s later brings the sound: W is heard. SDL picks its audio
+    driver itself, trying ALSA too, whose own errors stay off the console."""
+    found = w_once_the_server_starts(session, refs, "")
     if [round(hz) for _, _, hz in found] != [112]:
         raise Failure(f"W should sound 112 Hz once; heard {describe_tones(found)}")
     expect_lines(session, 1, "no sound device opened")
@@ -84,18 +91,8 @@ def scenario_sound_server_late_fallback(session, refs):
     driver here, standing in for a sound card reached without a server), the program plays
     on SDL's device and says nothing; a server started 2 s later takes over: W is heard
     through it."""
-    session.stop_sound_server()
-    start(session, refs["start"], {**STEADY_FRAMES, "SDL_AUDIODRIVER": "dummy"})
-    time.sleep(2.0)
-    session.start_sound_server()
-    time.sleep(0.1)
-    mark = session.capture.mark()
-    session.xdotool("key", "w")
-    expect_tone_within(session, mark, SOUND_BACK_WITHIN, "W once the sound server had started")
-    time.sleep(0.3)
-    session.xdotool("key", "space")
-    session.capture.wait_for_silence(mark, 0.3, 5)
-    found = listen(session, mark, "heard")
+    found = w_once_the_server_starts(session, refs, "dummy")
+    # The tone may start on SDL's device, and goes on through the server once it takes over.
     if [round(hz) for _, _, hz in found][-1:] != [112]:
         raise Failure(f"W should sound 112 Hz; heard {describe_tones(found)}")
     expect_lines(session, 0, "")
