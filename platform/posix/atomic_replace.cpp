@@ -223,19 +223,10 @@ void EndReplacement(Replacement& r) {
 
 bool BeginReplacement(const std::string& name, Replacement& r, ReplacementKind kind) {
     EndReplacement(r);
-    if (name.find('\0') != std::string::npos) {
-        errno = ENOENT;
-        return false;
-    }
-    r.target = SaveTarget(name);
     struct stat old;
-    const bool exists = stat(r.target.c_str(), &old) == 0;
-    // The rename would otherwise get past a write-protected file, or swap a device or a
-    // directory for the new file.
-    if (exists && !S_ISREG(old.st_mode)) {
-        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-        return false;
-    }
+    bool exists = false;
+    if (!FindTarget(name, r, old, exists)) return false;
+    // The rename would otherwise get past a write-protected file.
     if (exists && faccessat(AT_FDCWD, r.target.c_str(), W_OK, AT_EACCESS) != 0) return false;
     RemoveLeftovers(r.target);
 

@@ -1,5 +1,6 @@
 #include "platform/posix/replacement_steps.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,20 @@ long TempNameOwner(std::string_view leaf) {
 }
 
 bool IsReplacementTempName(std::string_view leaf) { return TempNameOwner(leaf) > 0; }
+
+bool FindTarget(const std::string& name, Replacement& r, struct stat& old, bool& exists) {
+    if (name.find('\0') != std::string::npos) {
+        errno = ENOENT;
+        return false;
+    }
+    r.target = SaveTarget(name);
+    exists = stat(r.target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    return true;
+}
 
 void DropNewFile(Replacement& r) {
     const int error = errno;

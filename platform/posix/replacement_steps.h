@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "platform/files.h"
 
 namespace files {
@@ -17,6 +19,12 @@ std::string TempName(const std::string& target, int attempt);
 
 // The process id in a name that TempName makes, or 0 for any other name.
 long TempNameOwner(std::string_view leaf);
+
+// Finds the file that replacing `name` replaces (SaveTarget) and puts it in r.target, with
+// what stat says of it in `old` and whether it exists. False, with errno set, when it may
+// not be replaced: a name holding a NUL, or a directory or device in its place, which a
+// rename would swap for the new file.
+bool FindTarget(const std::string& name, Replacement& r, struct stat& old, bool& exists);
 
 // Closes the new file and removes its name, if it has one; errno stays as it was.
 void DropNewFile(Replacement& r);

@@ -140,8 +140,8 @@ int64_t SpeakerDue() {
     int64_t due = serverTryAt;
     // A sounding stream is watched for callbacks that stop; a silent one rests.
     if (!resting) {
-        const int64_t own = divisor != 0 ? stream->LastHeardFrom() + StalledMicros
-                                         : silentSince + synth::SpeakerTimeline::QuietMicros;
+        const int64_t own =
+            divisor != 0 ? stream->LastHeardFrom() + StalledMicros : silentSince + synth::SpeakerTimeline::QuietMicros;
         due = due >= 0 ? std::min(due, own) : own;
     }
     return due;

@@ -34,6 +34,13 @@ public:
     virtual bool KeepUp() = 0;
 };
 
+// `stream` once it opens; null, with who said why in `why`, when it does not.
+template <typename Stream>
+std::unique_ptr<AudioStream> Opened(std::unique_ptr<Stream> stream, std::string& why) {
+    if (!stream->Open(why)) return nullptr;
+    return stream;
+}
+
 // The stream on SDL's audio device, in blocks of `size`, which it steps up when it falls
 // behind; null, with who said why in `why`, when there is none.
 std::unique_ptr<AudioStream> OpenSdlStream(audiobuffer::BufferSize& size, std::string& why);

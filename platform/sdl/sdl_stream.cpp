@@ -141,9 +141,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioStream> OpenSdlStream(audiobuffer::BufferSize& size, std::string& why) {
-    auto stream = std::make_unique<SdlStream>(size);
-    if (!stream->Open(why)) return nullptr;
-    return stream;
+    return Opened(std::make_unique<SdlStream>(size), why);
 }
 
 }  // namespace sdl

@@ -180,13 +180,19 @@ private:
         pa_stream_write(stream, data, static_cast<size_t>(frames) * FrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
     }
 
-    bool AwaitContext() {
-        for (;;) {
-            const pa_context_state_t state = pa_context_get_state(context_);
-            if (state == PA_CONTEXT_READY) return true;
-            if (!PA_CONTEXT_IS_GOOD(state)) return false;
+    // Waits on the loop's signals until `ready()`, or until `good()` no longer holds.
+    template <typename Ready, typename Good>
+    bool Await(Ready ready, Good good) {
+        while (!ready()) {
+            if (!good()) return false;
             pa_threaded_mainloop_wait(loop_);
         }
+        return true;
+    }
+
+    bool AwaitContext() {
+        return Await([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; },
+                     [this] { return PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)); });
     }
 
     bool ConnectStream() {
@@ -203,12 +209,8 @@ private:
     }
 
     bool AwaitStream() {
-        for (;;) {
-            const pa_stream_state_t state = pa_stream_get_state(stream_);
-            if (state == PA_STREAM_READY) return true;
-            if (!PA_STREAM_IS_GOOD(state)) return false;
-            pa_threaded_mainloop_wait(loop_);
-        }
+        return Await([this] { return pa_stream_get_state(stream_) == PA_STREAM_READY; },
+                     [this] { return PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); });
     }
 
     audiobuffer::BufferSize& size_;
@@ -226,9 +228,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioStream> OpenServerStream(audiobuffer::BufferSize& size, std::string& why) {
-    auto stream = std::make_unique<ServerStream>(size);
-    if (!stream->Open(why)) return nullptr;
-    return stream;
+    return Opened(std::make_unique<ServerStream>(size), why);
 }
 
 }  // namespace sdl

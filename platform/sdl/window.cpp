@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/input/ascii.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/input/ascii.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/real_window_size.h"
 #include "platform/sdl/window_icon.h"

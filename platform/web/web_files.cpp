@@ -16,16 +16,9 @@ namespace files {
 
 bool BeginReplacement(const std::string& name, Replacement& r, ReplacementKind) {
     AbandonReplacement(r);
-    if (name.find('\0') != std::string::npos) {
-        errno = ENOENT;
-        return false;
-    }
-    r.target = SaveTarget(name);
     struct stat old;
-    if (stat(r.target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
-        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-        return false;
-    }
+    bool exists = false;
+    if (!FindTarget(name, r, old, exists)) return false;
     r.kind = ReplacementKind::Named;
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         r.temp = TempName(r.target, attempt);
