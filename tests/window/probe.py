@@ -58,8 +58,9 @@ PAUSE_PRESSES = 10
 SPREAD_RESOLUTION = 0.002
 TONE_CPU_SECONDS = 10
 # The program and the sound server while a tone sounds, against the minimal program
-# sounding one at 256 frames and its server.
-TONE_CPU_TARGET = 1.0
+# sounding one at 256 frames and its server: no more on the server's API, about the same
+# on SDL's audio, which is what the minimal program uses.
+TONE_CPU_TARGETS = {"the sound server's API": 1.0, "SDL's audio": 1.1}
 # The recorder's own default; named, since on a loaded machine it would step up to 512.
 DEFAULT_FRAMES = {"TONQUILL_AUDIO_FRAMES": "256"}
 BUSY_PROCESSES = 15
@@ -245,10 +246,10 @@ def latency_figures(opts):
     for output, output_env in OUTPUTS.items():
         shares, _ = held_tone(opts.program, "Tonquill", dict(DEFAULT_FRAMES, **output_env))
         ours = sum(shares.values())
-        fine = ours <= TONE_CPU_TARGET * reference
+        fine = ours <= TONE_CPU_TARGETS[output] * reference
         ok.append(fine)
         print(f"  {output}: {ours:.2f} % ({shares['program']:.2f} + {shares['server']:.2f}); ratio "
-              f"{ours / max(reference, 1e-9):.2f} (target <= {TONE_CPU_TARGET})  {verdict(fine)}")
+              f"{ours / max(reference, 1e-9):.2f} (target <= {TONE_CPU_TARGETS[output]})  {verdict(fine)}")
 
     ours, reference = [], []
     with BusyProcesses():
