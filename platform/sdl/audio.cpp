@@ -59,6 +59,12 @@ void Wake() {
     stream->Wake();
 }
 
+// A stream closes whether it rests or not.
+void DropStream() {
+    stream.reset();
+    resting = false;
+}
+
 // The sound server's own API where a server answers, SDL's audio device otherwise.
 bool TryToOpen(std::string& why) {
     std::string serverWhy;
@@ -86,8 +92,7 @@ void DoWithoutDevice(const char* what, const std::string& why) {
 }
 
 void LoseDevice(const char* what, const std::string& why) {
-    Wake();
-    stream.reset();
+    DropStream();
     DoWithoutDevice(what, why);
 }
 
@@ -108,8 +113,7 @@ void CloseSpeaker() {
     retryAt = -1;
     serverTryAt = -1;
     if (!stream) return;
-    Wake();
-    stream.reset();
+    DropStream();
     divisor = 0;
 }
 
@@ -170,7 +174,7 @@ void TendSpeaker(int64_t now) {
     if (serverTryAt >= 0 && now >= serverTryAt) {
         std::string serverWhy;
         if (std::unique_ptr<AudioStream> server = OpenServerStream(bufferSize, serverWhy)) {
-            Wake();
+            DropStream();
             stream = std::move(server);
             serverTryAt = -1;
             silentSince = now;

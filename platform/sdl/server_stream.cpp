@@ -38,7 +38,7 @@ void Send(pa_operation* operation) {
 
 class ServerStream final : public AudioStream {
 public:
-    ServerStream(audiobuffer::BufferSize& size) : size_(size), timeline_(backend_rules::SampleRate) {}
+    explicit ServerStream(audiobuffer::BufferSize& size) : size_(size), timeline_(backend_rules::SampleRate) {}
 
     ~ServerStream() override {
         if (loop_ == nullptr) return;
@@ -88,11 +88,12 @@ public:
     }
 
     // What was written before the rest is dropped, so that the stream starts afresh from
-    // the next block rendered, as a device that drained does.
+    // the next block rendered, as a device that drained does. The timeline hears so under
+    // the loop's lock, which the server's requests are rendered under.
     void Wake() override {
         runningSince_ = backend::MonotonicMicros();
-        timeline_.MarkRested();
         pa_threaded_mainloop_lock(loop_);
+        timeline_.MarkRested();
         Send(pa_stream_flush(stream_, nullptr, nullptr));
         Send(pa_stream_cork(stream_, 0, nullptr, nullptr));
         pa_threaded_mainloop_unlock(loop_);
@@ -119,8 +120,9 @@ public:
                      "tonquill: the sound fell behind with a %u-frame target length; asking the sound server for "
                      "%u from now on\n",
                      target, longer);
-        SetTarget(longer);
+        // The loop's thread reads the attributes as it renders.
         pa_threaded_mainloop_lock(loop_);
+        SetTarget(longer);
         Send(pa_stream_set_buffer_attr(stream_, &attributes_, nullptr, nullptr));
         pa_threaded_mainloop_unlock(loop_);
         return false;
