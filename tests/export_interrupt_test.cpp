@@ -237,7 +237,10 @@ ToolRun RunWithStderr(const std::vector<std::string>& args, bool terminal, int d
     }
     std::vector<std::string> argv{TONQUILL_EXPORT_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = testsupport::Spawn(argv, -1, writer);
+    // A held tool is stopped for a while. Stopped in the test's own process group, the
+    // kernel would hang it up (SIGHUP) once another process's exit orphaned that group;
+    // a group of its own, whose parent is in another, is never orphaned while the test runs.
+    const pid_t pid = testsupport::Spawn(argv, -1, writer, draws > 0);
     close(writer);
     if (pid < 0) {
         close(reader);
