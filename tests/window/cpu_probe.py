@@ -6,10 +6,11 @@ for events while the mouse moves. Before and after every measurement the probe c
 that the program really is in the state measured.
 
 Each figure is judged against a minimal SDL program measured in the same run with the
-same renderer: a playback against that program sounding a tone on its open audio stream,
-every other state against it waiting for events while the mouse moves; at most
-REFERENCE_RATIO times its share (MOUSE_RATIO with the mouse moving). The fixed shares of the design (0.3 % idle, 3 % busy) are shown beside, not judged,
-since on a shared machine noise alone decides them. Wake-ups are the main thread's context
+same renderer: a playback against that program sounding a tone on an open audio stream
+of the recorder's own size, every other state against it waiting for events while the
+mouse moves; at most REFERENCE_RATIO times its share (MOUSE_RATIO with the mouse
+moving). The fixed shares of the design (0.3 % idle, 3 % busy) are shown beside, not
+judged, since on a shared machine noise alone decides them. Wake-ups are the main thread's context
 switches per second: how often it left a wait.
 
 Used by probe.py; `run` prints the tables and tells whether every figure met its target.
@@ -56,6 +57,9 @@ PLAYBACK_SLOTS = 601
 # A slot is a break of 3 hundredths and a tone of 1; counted with room for a slow clock.
 SLOTS_PER_SECOND = 20
 REFERENCE_TITLE = "Latency reference"
+# The minimal program's audio buffer when it sounds a tone: the recorder's own default
+# size, so that both pay the same audio stack's wake-ups (it would take 512 by itself).
+REFERENCE_FRAMES = "256"
 
 
 # Measuring ---------------------------------------------------------------------------
@@ -396,9 +400,10 @@ def reference_mouse_moving(reference, env):
 
 
 def reference_tone(reference, env):
-    """The minimal program with W held: its audio stream sounding a tone."""
+    """The minimal program with W held: its audio stream sounding a tone at the recorder's
+    buffer size."""
     with Session(reference, screen=SCREENS[1]) as session:
-        launch(session, 1, env, title=REFERENCE_TITLE)
+        launch(session, 1, env, [REFERENCE_FRAMES], title=REFERENCE_TITLE)
         mark = session.capture.mark()
         session.focus()
         keys = session.keyboard()
@@ -494,7 +499,7 @@ def run(program, reference, start_screen, scenarios=None, scales=None, renderers
           f"after {SETTLE_SECONDS:.0f} s of settling, {IDLE_SETTLE_SECONDS:.0f} s when idle ('software': "
           f"{' '.join(f'{k}={v}' for k, v in SOFTWARE.items())}), each judged against {REFERENCE_RATIO} times "
           f"({MOUSE_RATIO} with the mouse moving) the minimal SDL program below with the same renderer, "
-          f"sounding a tone for a playback and waiting with the mouse moving otherwise:")
+          f"sounding a tone at {REFERENCE_FRAMES} frames for a playback and waiting with the mouse moving otherwise:")
     print_table("", columns, scenarios, program_cells, limits)
     ratios = {cell: figure / reference_share(cell) for cell, figure in program_cells.items()
               if not isinstance(figure, str) and reference_share(cell)}
@@ -507,7 +512,8 @@ def run(program, reference, start_screen, scenarios=None, scales=None, renderers
     print_table("Wake-ups of the program's main thread per second:", columns, scenarios, wakeup_cells, digits=0)
     print_table("The X server meanwhile (not judged):", columns, scenarios, server_cells)
     for (measured, renderer), (ours, server, wakeups) in reference_figures.items():
-        doing = "sounding a tone" if measured is reference_tone else "waiting for events while the mouse moves"
+        doing = (f"sounding a tone at {REFERENCE_FRAMES} frames" if measured is reference_tone
+                 else "waiting for events while the mouse moves")
         print(f"A minimal SDL program {doing}, {renderer} renderer, scale 1, the median of {REFERENCE_RUNS} runs: "
               f"{ours:.2f} % (the X server {server:.2f} %), {wakeups:.0f} wake-ups/s")
     for failure in failures:

@@ -62,7 +62,7 @@ TONE_CPU_SECONDS = 10
 # on SDL's audio, which is what the minimal program uses.
 TONE_CPU_TARGETS = {"the sound server's API": 1.0, "SDL's audio": 1.1}
 # The recorder's own default; named, since on a loaded machine it would step up to 512.
-DEFAULT_FRAMES = {"TONQUILL_AUDIO_FRAMES": "256"}
+DEFAULT_FRAMES = {"TONQUILL_AUDIO_FRAMES": cpu_probe.REFERENCE_FRAMES}
 BUSY_PROCESSES = 15
 HELD_SECONDS = 40
 # One 40 s take of dropouts is noise; the medians of this many, the program's alternated
@@ -239,7 +239,7 @@ def latency_figures(opts):
               f"{1000 * steady:.1f} ms steady, {1000 * (after_pause - steady):+.1f} ms (target within "
               f"{1000 * PAUSE_TOLERANCE:.0f} ms)  {verdict(fine)}")
 
-    minimal, _ = held_tone(opts.latency_reference, "Latency reference", args=["256"])
+    minimal, _ = held_tone(opts.latency_reference, "Latency reference", args=[cpu_probe.REFERENCE_FRAMES])
     reference = sum(minimal.values())
     print(f"CPU while a tone sounds, program and sound server: minimal SDL program at 256 frames {reference:.2f} % "
           f"({minimal['program']:.2f} + {minimal['server']:.2f})")
@@ -255,7 +255,7 @@ def latency_figures(opts):
     with BusyProcesses():
         for _ in range(DROPOUT_RUNS):
             ours.append(len(held_tone(opts.program, "Tonquill", seconds=HELD_SECONDS, measure_cpu=False)[1]))
-            reference.append(len(held_tone(opts.latency_reference, "Latency reference", args=["256"],
+            reference.append(len(held_tone(opts.latency_reference, "Latency reference", args=[cpu_probe.REFERENCE_FRAMES],
                                            seconds=HELD_SECONDS, measure_cpu=False)[1]))
     fine = statistics.median(ours) <= statistics.median(reference)
     ok.append(fine)
