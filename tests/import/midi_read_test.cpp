@@ -64,6 +64,13 @@ TEST(ImportMidi, HandBuiltFilesReadAsTheirTimingAndPitchSay) {
                    Track({{0, {0x90, 60, 100}}, {50, {60, 0}}, {0, {62, 100}}, {50, {62, 0}}})}),
          {{47, 262}, {100, 294}},
          {{47, 262}, {100, 294}}},
+        {"a tempo change in another channel's track, a third channel's track between",
+         MidiFile(1, 50,
+                  {Track({{0, {0x91, 48, 100}}, {50, {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}}, {350, {0x81, 48, 0}}}),
+                   Track({{0, {0x92, 50, 100}}, {400, {0x82, 50, 0}}}),
+                   Track({{0, {0x90, 60, 100}}, {50, {60, 0}}, {0, {62, 100}}, {50, {62, 0}}})}),
+         {{47, 262}, {100, 294}},
+         {{47, 262}, {100, 294}}},
         {"SMPTE: 25 frames of 40 ticks, a millisecond a tick",
          MidiFile(0, 0xE728, {Track({{0, {0x90, 60, 100}}, {500, {60, 0}}, {0, {62, 100}}, {500, {62, 0}}})}),
          {{47, 262}, {50, 294}},
@@ -263,6 +270,12 @@ TEST(ImportMidi, SilenceAtTheEndsStuckNotesAndLongRests) {
     const Bytes ownTrack = MidiFile(
         1, 50, {Track({{0, {0x90, 60, 100}}, {50, {0xB0, 7, 100}}}), Track({{200, {0x90, 62, 100}}, {50, {62, 0}}})});
     EXPECT_EQ(Import(ownTrack), (std::vector<Slot>{{50, 262}, {144, 0}, {50, 294}}));
+    // The same after a track of another channel, longer than both.
+    const Bytes afterOther = MidiFile(1, 50,
+                                      {Track({{0, {0x91, 40, 100}}, {400, {0x81, 40, 0}}}),
+                                       Track({{0, {0x90, 60, 100}}, {50, {0xB0, 7, 100}}}),
+                                       Track({{200, {0x90, 62, 100}}, {50, {62, 0}}})});
+    EXPECT_EQ(Import(afterOther), (std::vector<Slot>{{50, 262}, {144, 0}, {50, 294}}));
 
     // Two tones 70 s apart.
     const Bytes apart =

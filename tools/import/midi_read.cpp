@@ -219,9 +219,11 @@ bool IsChunkId(uint32_t id) {
     return true;
 }
 
-template <typename Take, typename Begin>
+// Every track counts, in the order the file holds them, whether or not it is `wanted`;
+// one that is not is passed over unread.
+template <typename Take, typename Begin, typename Wanted>
 bool ReadTracks(std::span<const uint8_t> bytes, Header& header, uint64_t& lastTick, Take&& take, Begin&& begin,
-                std::string& problem, Warnings& warnings) {
+                Wanted&& wanted, std::string& problem, Warnings& warnings) {
     Bytes in(bytes);
     if (!ReadHeader(in, header, problem)) return false;
     int track = 0;
@@ -236,6 +238,11 @@ bool ReadTracks(std::span<const uint8_t> bytes, Header& header, uint64_t& lastTi
         }
         const bool cut = length > in.Left();
         if (cut) length = static_cast<uint32_t>(in.Left());
+        if (!wanted(track)) {
+            ++track;
+            in.Skip(length);
+            continue;
+        }
         begin();
         const auto tagged = [&take, track](Event e) {
             e.track = track;
@@ -334,6 +341,18 @@ bool SaysMelody(std::string_view name) {
     return false;
 }
 
+// The channel messages that a reading of one channel keeps.
+bool IsKept(Kind kind) {
+    return kind == Kind::NoteOn || kind == Kind::NoteOff || kind == Kind::Controller || kind == Kind::Bend;
+}
+
+// What a second reading needs to know of a track: whether it changes the tempo, and the
+// channels whose kept messages it holds (one bit each).
+struct TrackUse {
+    bool tempo = false;
+    uint16_t channels = 0;
+};
+
 // Counts each channel's notes, chords and range, and gives it the names of the tracks its
 // notes are in. A note is in a chord when it is struck while another of the channel's
 // notes sounds, within a sixteenth of a beat of the last one struck (30 ms where SMPTE
@@ -344,6 +363,16 @@ public:
     Survey(MidiScore& score, const Header& header) : score_(score), header_(header) {}
     void Take(const Event& e) {
         ChannelSummary& c = score_.channels[e.channel];
+        if (tracks_.size() <= static_cast<std::size_t>(e.track)) tracks_.resize(static_cast<std::size_t>(e.track) + 1);
+        TrackUse& track = tracks_[static_cast<std::size_t>(e.track)];
+        if (IsKept(e.kind)) {
+            track.channels |= static_cast<uint16_t>(1u << e.channel);
+            ++kept_[e.channel];
+        }
+        if (e.kind == Kind::Tempo) {
+            track.tempo = true;
+            ++tempi_;
+        }
         switch (e.kind) {
             case Kind::TrackName: name_ = e.text; break;
             case Kind::InstrumentName: instrument_ = e.text; break;
@@ -385,6 +414,11 @@ public:
         lastStruck_ = {};
     }
 
+    const std::vector<TrackUse>& Tracks() const { return tracks_; }
+    // At most the events that a reading of `channel` keeps: its own, the tempo events and
+    // the track ends.
+    std::size_t KeptFor(int channel) const { return kept_[static_cast<std::size_t>(channel)] + tempi_ + tracks_.size(); }
+
 private:
     uint64_t ChordTicks() const {
         if (header_.ticksPerQuarter > 0) return static_cast<uint64_t>(header_.ticksPerQuarter / 16);
@@ -398,24 +432,33 @@ private:
     std::array<bool, 16> used_{};
     std::array<int, 16> sounding_{};
     std::array<std::array<bool, 128>, 16> held_{};
+    std::vector<TrackUse> tracks_;
+    std::array<std::size_t, 16> kept_{};
+    std::size_t tempi_ = 0;
 };
 
-// The tempo events and the channel's, in time order: each track is, so they are merged
-// pairwise, and events of one tick keep their file order.
-std::vector<Event> EventsOf(std::span<const uint8_t> bytes, int channel, Header& header, uint64_t& lastTick) {
+// The tempo events and the channel's, in time order, read from the tracks that hold any:
+// each track is in order, so they are merged pairwise, and events of one tick keep their
+// file order.
+std::vector<Event> EventsOf(std::span<const uint8_t> bytes, int channel, Header& header, const Survey& survey) {
     std::vector<Event> events;
+    events.reserve(survey.KeptFor(channel));
     std::vector<std::size_t> trackStarts;
+    const std::vector<TrackUse>& tracks = survey.Tracks();
+    const auto wanted = [&tracks, channel](int track) {
+        const auto t = static_cast<std::size_t>(track);
+        return t < tracks.size() && (tracks[t].tempo || (tracks[t].channels >> channel & 1) != 0);
+    };
     std::string unused;
-    Warnings told;  // in the first reading
+    Warnings told;           // in the first reading
+    uint64_t lastTick = 0;   // of the tracks read; the first reading has it for all
     ReadTracks(
         bytes, header, lastTick,
         [&](const Event& e) {
-            if (e.kind == Kind::Tempo || e.kind == Kind::TrackEnd ||
-                (e.channel == channel && e.kind != Kind::TrackName && e.kind != Kind::InstrumentName &&
-                 e.kind != Kind::Program))
+            if (e.kind == Kind::Tempo || e.kind == Kind::TrackEnd || (e.channel == channel && IsKept(e.kind)))
                 events.push_back(e);
         },
-        [&] { trackStarts.push_back(events.size()); }, unused, told);
+        [&] { trackStarts.push_back(events.size()); }, wanted, unused, told);
     trackStarts.push_back(events.size());
     const auto at = [&](std::size_t t) {
         return events.begin() + static_cast<std::ptrdiff_t>(trackStarts[std::min(t, trackStarts.size() - 1)]);
@@ -521,7 +564,7 @@ bool ReadMidi(std::span<const uint8_t> bytes, int channel, MidiScore& score, std
     Survey survey(score, header);
     if (!ReadTracks(
             bytes, header, lastTick, [&survey](const Event& e) { survey.Take(e); }, [&survey] { survey.EndTrack(); },
-            problem, score.warnings))
+            [](int) { return true; }, problem, score.warnings))
         return false;
     survey.EndTrack();
     long notes = 0;
@@ -532,8 +575,7 @@ bool ReadMidi(std::span<const uint8_t> bytes, int channel, MidiScore& score, std
         return false;
     }
     score.channel = channel >= 0 ? channel : std::max(MelodyChannel(score, score.namedMelody), 0);
-    lastTick = 0;
-    const std::vector<Event> events = EventsOf(bytes, score.channel, header, lastTick);
+    const std::vector<Event> events = EventsOf(bytes, score.channel, header, survey);
 
     Clock clock(header);
     ChannelState state;
