@@ -10,8 +10,8 @@ same renderer: a playback against that program sounding a tone on an open audio 
 of the recorder's own size, every other state against it waiting for events while the
 mouse moves; at most REFERENCE_RATIO times its share (MOUSE_RATIO with the mouse
 moving). The fixed shares of the design (0.3 % idle, 3 % busy) are shown beside, not
-judged, since on a shared machine noise alone decides them. Wake-ups are the main thread's context
-switches per second: how often it left a wait.
+judged, since on a shared machine noise alone decides them. Wake-ups are the main
+thread's context switches per second: how often it left a wait.
 
 Used by probe.py; `run` prints the tables and tells whether every figure met its target.
 """

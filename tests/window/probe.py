@@ -255,8 +255,9 @@ def latency_figures(opts):
     with BusyProcesses():
         for _ in range(DROPOUT_RUNS):
             ours.append(len(held_tone(opts.program, "Tonquill", seconds=HELD_SECONDS, measure_cpu=False)[1]))
-            reference.append(len(held_tone(opts.latency_reference, "Latency reference", args=[cpu_probe.REFERENCE_FRAMES],
-                                           seconds=HELD_SECONDS, measure_cpu=False)[1]))
+            reference.append(len(held_tone(opts.latency_reference, "Latency reference",
+                                           args=[cpu_probe.REFERENCE_FRAMES], seconds=HELD_SECONDS,
+                                           measure_cpu=False)[1]))
     fine = statistics.median(ours) <= statistics.median(reference)
     ok.append(fine)
     print(f"dropouts in a {HELD_SECONDS} s tone with {BUSY_PROCESSES} busy processes, {DROPOUT_RUNS} alternated runs: "

@@ -417,7 +417,9 @@ public:
     const std::vector<TrackUse>& Tracks() const { return tracks_; }
     // At most the events that a reading of `channel` keeps: its own, the tempo events and
     // the track ends.
-    std::size_t KeptFor(int channel) const { return kept_[static_cast<std::size_t>(channel)] + tempi_ + tracks_.size(); }
+    std::size_t KeptFor(int channel) const {
+        return kept_[static_cast<std::size_t>(channel)] + tempi_ + tracks_.size();
+    }
 
 private:
     uint64_t ChordTicks() const {
