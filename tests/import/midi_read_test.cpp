@@ -271,10 +271,10 @@ TEST(ImportMidi, SilenceAtTheEndsStuckNotesAndLongRests) {
         1, 50, {Track({{0, {0x90, 60, 100}}, {50, {0xB0, 7, 100}}}), Track({{200, {0x90, 62, 100}}, {50, {62, 0}}})});
     EXPECT_EQ(Import(ownTrack), (std::vector<Slot>{{50, 262}, {144, 0}, {50, 294}}));
     // The same after a track of another channel, longer than both.
-    const Bytes afterOther = MidiFile(1, 50,
-                                      {Track({{0, {0x91, 40, 100}}, {400, {0x81, 40, 0}}}),
-                                       Track({{0, {0x90, 60, 100}}, {50, {0xB0, 7, 100}}}),
-                                       Track({{200, {0x90, 62, 100}}, {50, {62, 0}}})});
+    const Bytes afterOther =
+        MidiFile(1, 50,
+                 {Track({{0, {0x91, 40, 100}}, {400, {0x81, 40, 0}}}),
+                  Track({{0, {0x90, 60, 100}}, {50, {0xB0, 7, 100}}}), Track({{200, {0x90, 62, 100}}, {50, {62, 0}}})});
     EXPECT_EQ(Import(afterOther), (std::vector<Slot>{{50, 262}, {144, 0}, {50, 294}}));
 
     // Two tones 70 s apart.

@@ -241,7 +241,8 @@ def latency_figures(opts):
 
     minimal, _ = held_tone(opts.latency_reference, "Latency reference", args=[cpu_probe.REFERENCE_FRAMES])
     reference = sum(minimal.values())
-    print(f"CPU while a tone sounds, program and sound server: minimal SDL program at 256 frames {reference:.2f} % "
+    print(f"CPU while a tone sounds, program and sound server: minimal SDL program at "
+          f"{cpu_probe.REFERENCE_FRAMES} frames {reference:.2f} % "
           f"({minimal['program']:.2f} + {minimal['server']:.2f})")
     for output, output_env in OUTPUTS.items():
         shares, _ = held_tone(opts.program, "Tonquill", dict(DEFAULT_FRAMES, **output_env))
@@ -261,8 +262,8 @@ def latency_figures(opts):
     fine = statistics.median(ours) <= statistics.median(reference)
     ok.append(fine)
     print(f"dropouts in a {HELD_SECONDS} s tone with {BUSY_PROCESSES} busy processes, {DROPOUT_RUNS} alternated runs: "
-          f"{ours} at the default (median {statistics.median(ours):g}); minimal SDL program at 256 frames {reference} "
-          f"(median {statistics.median(reference):g})  {verdict(fine)}")
+          f"{ours} at the default (median {statistics.median(ours):g}); minimal SDL program at "
+          f"{cpu_probe.REFERENCE_FRAMES} frames {reference} (median {statistics.median(reference):g})  {verdict(fine)}")
     return all(ok)
 
 

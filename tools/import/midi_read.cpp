@@ -452,8 +452,8 @@ std::vector<Event> EventsOf(std::span<const uint8_t> bytes, int channel, Header&
         return t < tracks.size() && (tracks[t].tempo || (tracks[t].channels >> channel & 1) != 0);
     };
     std::string unused;
-    Warnings told;           // in the first reading
-    uint64_t lastTick = 0;   // of the tracks read; the first reading has it for all
+    Warnings told;          // in the first reading
+    uint64_t lastTick = 0;  // of the tracks read; the first reading has it for all
     ReadTracks(
         bytes, header, lastTick,
         [&](const Event& e) {
